@@ -1,0 +1,34 @@
+// The bridge between a Java image object and a pxcr_image.
+//
+// A codec calls back into Java for its stream while it works on an image, and an array must not stay pinned
+// across Java code. So the codec gets a packed image of its own: jni_image_load fills it from the Java array
+// and jni_image_commit writes it back, each under a pin that lasts for one copy. Only the image's own samples
+// are written, so images that share an array cannot undo one another.
+//
+// Each operation reads the object's fields once and checks them against its array before touching memory. On
+// a miss it raises pixCraftException, writes nothing, and returns false or null.
+#pragma once
+
+#include <jni.h>
+
+#include <cstdint>
+
+#include "imaging/imaging.h"
+
+// The geometry fields as a header without data, its stride in bytes. Only the type is checked.
+bool jni_image_header_from_java(JNIEnv* env, jobject object, pxcr_image* header);
+
+// Writes type, channels, width, height, stride, format and bitoffset; offset and data are left alone.
+bool jni_image_header_to_java(JNIEnv* env, jobject object, const pxcr_image* header);
+
+// A packed copy of the image, with its format, and with a bit offset of 0.
+pxcr_image_ptr jni_image_load(JNIEnv* env, jobject object);
+
+// Writes `samples`, which must match the Java image in type, channels and size, into its rows.
+bool jni_image_commit(JNIEnv* env, jobject object, const pxcr_image* samples);
+
+// Whether the image's array has room for `count` bytes from its offset on. Raises only for a bad object.
+bool jni_image_holds_bytes(JNIEnv* env, jobject object, int64_t count);
+
+// Copies `count` bytes to the image's offset as they are, whatever its stride says.
+bool jni_image_store_bytes(JNIEnv* env, jobject object, const void* bytes, int64_t count);
