@@ -5,14 +5,20 @@
 #pragma once
 
 #include "imaging/channels_to_mono.h"
+#include "imaging/colour.h"
 #include "imaging/convert.h"
 #include "imaging/copy.h"
+#include "imaging/dct.h"
 #include "imaging/image.h"
+#include "imaging/interleave.h"
 #include "imaging/isa.h"
 #include "imaging/lookup.h"
 #include "imaging/memory.h"
 #include "imaging/numeric.h"
+#include "imaging/pixel32.h"
+#include "imaging/quantise.h"
 #include "imaging/reformat.h"
+#include "imaging/resample.h"
 #include "imaging/signal.h"
 #include "imaging/vector.h"
 

@@ -1,0 +1,42 @@
+#include "imaging/quantise.h"
+
+#include <algorithm>
+
+#include "imaging/isa.h"
+
+namespace {
+
+constexpr int COEFFICIENTS = 64;
+
+PXCR_INLINE void quantize(int16_t* block, const float* reciprocals) {
+  constexpr int32_t lift = 32768;  // makes every product positive, so that truncation rounds down
+  for (int i = 0; i < COEFFICIENTS; ++i) {
+    block[i] = static_cast<int32_t>(block[i] * double{reciprocals[i]} + (lift + 0.5)) - lift;
+  }
+}
+
+PXCR_INLINE void dequantize(int16_t* block, const double* factors) {
+  for (int i = 0; i < COEFFICIENTS; ++i) block[i] *= static_cast<int32_t>(factors[i]);
+}
+
+}  // namespace
+
+int32_t pxcr_quant_table_reciprocals(float* reciprocals, const int16_t* divisors) {
+  for (int i = 0; i < COEFFICIENTS; ++i) reciprocals[i] = static_cast<float>(1.0 / divisors[i]);
+  return 0;
+}
+
+int32_t pxcr_quantize8x8(int16_t* block, const float* reciprocals) {
+  PXCR_VECTORISED(quantize(block, reciprocals));
+  return 0;
+}
+
+int32_t pxcr_dequant_table_widen(double* factors, const int16_t* divisors) {
+  std::copy_n(divisors, COEFFICIENTS, factors);
+  return 0;
+}
+
+int32_t pxcr_dequantize8x8(int16_t* block, const double* factors) {
+  PXCR_VECTORISED(dequantize(block, factors));
+  return 0;
+}
