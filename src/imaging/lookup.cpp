@@ -56,11 +56,10 @@ pxcr_status lookup_bits(pxcr_image* dst, const pxcr_image* src, const pxcr_lut_t
     const auto put = [&](int nibble, int pixels) {
       std::memcpy(out, patterns[nibble], pixels * Channels);
       out += pixels * Channels;
-      x += pixels;
     };
-    while (x < end && x % 4 != 0) put(pxcr_bit_at(bits, x) << 3, 1);
-    while (x + 4 <= end) put(bits[x >> 3] >> (~x & 4) & 15, 4);
-    while (x < end) put(pxcr_bit_at(bits, x) << 3, 1);
+    for (; x < end && x % 4 != 0; ++x) put(pxcr_bit_at(bits, x) << 3, 1);
+    for (; x + 4 <= end; x += 4) put(bits[x >> 3] >> (~x & 4) & 15, 4);
+    for (; x < end; ++x) put(pxcr_bit_at(bits, x) << 3, 1);
   }
   return PXCR_OK;
 }
