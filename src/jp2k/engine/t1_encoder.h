@@ -1,0 +1,67 @@
+// Tier-1 encoding: the coefficients of one code block become coded bytes, and a list of the passes at whose
+// ends the bytes may be cut, each with the distortion that it removes (T.800 Annex D and J.14).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "imaging/memory.h"
+#include "jp2k/engine/pass_rules.h"
+#include "jp2k/engine/sample_matrix.h"
+#include "jp2k/engine/t1_block.h"
+
+// The samples carry this many bits below bit-plane 0, which only the distortion estimates look at.
+constexpr int JPC_T1_FRACTION_BITS = 6;
+
+struct jpc_coding_pass {
+  int32_t start = 0;        // the end of the pass before
+  int32_t end = 0;          // the bytes that a decoder needs for all passes up to this one
+  bool terminated = false;  // a codeword segment ends here
+  int32_t layer = -1;       // this and the slope are the rate allocation's to set
+  double slope = 0;
+  double cumulative_distortion = 0;  // removed by all passes up to this one; 0 when it is not measured
+};
+
+struct jpc_coded_block {
+  // Of the largest integer magnitude, at most 25. The caller checks it against the band's.
+  int bit_planes = 0;
+  // 3 * bit_planes - 2 of them, or fewer after an early stop. Both arrays are null without any.
+  heap_array<jpc_coding_pass> passes;
+  heap_array<uint8_t> bytes;
+};
+
+// What the blocks of one band have in common. The three factors have 10 fraction bits.
+struct jpc_t1_band_params {
+  int orientation = JPC_BAND_LL;
+  int style = 0;  // jpc_code_block_style bits
+  int32_t mct_weight = 1024;
+  int32_t weight = 1024;
+  int32_t absolute_step = 1024;
+};
+
+// The early stop. Blocks add their bytes to a histogram by slope; once the steep bins alone overfill the
+// tile's budget, later blocks leave out the bit-planes that are far flatter than those.
+struct jpc_t1_rate_estimate {
+  bool measure_distortion = false;
+  int64_t budget = -1;
+  std::array<int64_t, 20> bytes_by_slope{};  // bin i: slopes of i significant bits
+  double threshold = 0;
+};
+
+// Working memory for any number of tiles, too large for the stack: make it with heap_object_new.
+struct jpc_t1_encoder {
+  jpc_t1_rate_estimate estimate;
+  jpc_t1_block block;
+};
+
+// Starts a tile with the byte budgets of its first and last layers, -1 for none. Distortion is measured only
+// when the first has one, and coding stops early only when both have.
+inline void jpc_t1_enc_start_tile(jpc_t1_encoder* encoder, int64_t first_budget, int64_t last_budget) {
+  encoder->estimate = {.measure_distortion = first_budget != -1, .budget = last_budget};
+}
+
+// Codes a block, leaving its samples as they are. The early stop depends on the blocks before it, so take a
+// tile in the order component, resolution, band, precinct, block. Returns 0, or -1 when memory runs out or
+// the block cannot be coded: it is too large, holds INT32_MIN, or would overrun the working buffer.
+int jpc_t1_encode_code_block(jpc_t1_encoder* encoder, jpc_coded_block* coded,
+                             const jpc_sample_matrix& samples, const jpc_t1_band_params& band);
