@@ -1,0 +1,99 @@
+// The decoder's record, and what every decoding path needs of it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "imaging/imaging.h"
+#include "jpeg/decode/bitreader.h"
+#include "jpeg/decode/huffman.h"
+#include "jpeg/jpeg.h"
+#include "jpeg/stream.h"
+#include "jpeg/tables.h"
+
+constexpr uint32_t JPEG_DEC_LOSSLESS = 0x1;         // JPEG-LS frames have it too
+constexpr uint32_t JPEG_DEC_REPLICATE = 0x2;        // repeat chroma samples instead of interpolating them
+constexpr uint32_t JPEG_DEC_HIGH_PRECISION = 0x80;  // more than 8 bits a sample
+constexpr uint32_t JPEG_DEC_JPEGLS = 0x200;
+constexpr uint32_t JPEG_DEC_PROGRESSIVE = 0x400;
+constexpr uint32_t JPEG_DEC_REFUSED = 0x800;
+constexpr uint32_t JPEG_DEC_ADOBE = 0x1000;            // an Adobe APP14 segment was read
+constexpr uint32_t JPEG_DEC_ADOBE_TRANSFORM = 0x2000;  // and its transform was not 0
+
+template <typename T>
+using jpeg_per_component = std::array<T, JPEG_MAX_COMPONENTS>;
+
+struct jpeg_quant_table {
+  std::array<int16_t, JPEG_BLOCK_SIZE> steps{};  // in row-major order
+  bool defined = false;
+};
+
+// What a path keeps from one scan of a frame to the next.
+struct jpeg_sequential_work;
+struct jpeg_progressive_work;
+
+// Header fields hold what the stream says. Only the counts nf and ns are known to be in range, from 1 to
+// JPEG_MAX_COMPONENTS; each path checks whatever else it uses.
+struct jpeg_decoder {
+  uint32_t dec_flags = 0;
+
+  heap_array<uint8_t> window;  // behind stream.buf, until the frame is decoded
+  jpeg_stream_buf stream;
+  jpeg_bitreader bits;
+
+  std::array<jpeg_quant_table, JPEG_MAX_TABLES> quant;
+  std::array<heap_object<jpeg_huff_dec_table>, JPEG_MAX_TABLES> dc_tables;
+  std::array<heap_object<jpeg_huff_dec_table>, JPEG_MAX_TABLES> ac_tables;
+  int32_t restart_interval = 0;  // 0 for none
+
+  // The frame header.
+  int32_t precision = 0;
+  int32_t frame_width = 0;
+  int32_t frame_height = 0;
+  int32_t nf = 0;
+  jpeg_per_component<uint8_t> comp_id{}, comp_h{}, comp_v{}, comp_tq{};
+  pxcr_format colour_type = PXCR_FORMAT_AS_STORED;
+
+  // The current scan's header. A lossless scan has its predictor in ss and its point transform in al.
+  int32_t ns = 0;
+  jpeg_per_component<uint8_t> scan_cs{}, scan_td{}, scan_ta{};
+  int32_t ss = 0, se = 0, ah = 0, al = 0;
+
+  // JPEG-LS: the current scan's header, and what LSE segments have set.
+  jpeg_per_component<uint8_t> scan_tm{};  // mapping table selectors
+  int32_t ls_near = 0, ls_ilv = 0, ls_pt = 0;
+  int32_t ls_maxval = 0, ls_t1 = 0, ls_t2 = 0, ls_t3 = 0, ls_reset = 0;
+  int32_t map_width = 0;  // of the last mapping table read; 0 for none
+
+  heap_object<jpeg_sequential_work> sequential;
+  heap_object<jpeg_progressive_work> progressive;
+
+  // The frame components decoded in full. The image is handed out only if this reaches nf.
+  int32_t comps_done = 0;
+
+  pxcr_format req_format = PXCR_FORMAT_AUTO;  // paths write back the format that they chose
+  pxcr_image* image = nullptr;                // the caller's or own_image; null until a path has asked for it
+  pxcr_image_ptr own_image;
+};
+
+inline bool jpeg_dec_has(const jpeg_decoder& decoder, uint32_t flag) { return decoder.dec_flags & flag; }
+
+inline pxcr_type jpeg_dec_sample_type(const jpeg_decoder& decoder) {
+  return jpeg_dec_has(decoder, JPEG_DEC_HIGH_PRECISION) ? PXCR_TYPE_S16 : PXCR_TYPE_U8;
+}
+
+// The first frame component that scan position k names; -1 for none.
+inline int jpeg_dec_scan_component(const jpeg_decoder& decoder, int k) {
+  for (int c = 0; c < decoder.nf; ++c) {
+    if (decoder.comp_id[c] == decoder.scan_cs[k]) return c;
+  }
+  return -1;
+}
+
+// The tables that scan position k selects; null for one that is not defined.
+inline const jpeg_huff_dec_table* jpeg_dec_scan_dc(const jpeg_decoder& decoder, int k) {
+  return decoder.scan_td[k] < JPEG_MAX_TABLES ? decoder.dc_tables[decoder.scan_td[k]].get() : nullptr;
+}
+inline const jpeg_huff_dec_table* jpeg_dec_scan_ac(const jpeg_decoder& decoder, int k) {
+  return decoder.scan_ta[k] < JPEG_MAX_TABLES ? decoder.ac_tables[decoder.scan_ta[k]].get() : nullptr;
+}
