@@ -1,0 +1,3 @@
+#include "jp2k/util.h"
+
+int jp2k_report(const char* /*format*/, ...) { return 0; }
