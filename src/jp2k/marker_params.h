@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "imaging/imaging.h"
+#include "jp2k/engine/wavelet_tree.h"
+#include "jp2k/packet_order.h"
 
-constexpr int32_t JPC_MAX_LEVELS = 32;
 constexpr int32_t JPC_MAX_RESOLUTIONS = JPC_MAX_LEVELS + 1;
-constexpr int32_t JPC_MAX_BANDS = 3 * JPC_MAX_LEVELS + 1;
 constexpr int32_t JPC_MAX_COMPONENTS = 16384;
 constexpr int32_t JPC_MAX_TILES = 65535;
 constexpr int32_t JPC_MAX_GUARD_BITS = 7;
@@ -102,7 +102,7 @@ struct jpc_quantisation {
   uint8_t style = 0;  // jpc_quantisation_style; an unknown one has no steps
   uint8_t guard_bits = 0;
   int32_t step_count = 0;
-  std::array<uint16_t, JPC_MAX_BANDS> steps{};
+  std::array<uint16_t, JPC_MAX_SUBBANDS> steps{};
 
   bool operator==(const jpc_quantisation&) const = default;
 };
@@ -112,13 +112,7 @@ struct jpc_qcc_params {
   jpc_quantisation quantisation{};
 };
 
-// The ends are exclusive.
-struct jpc_poc_entry {
-  uint8_t order = 0;
-  uint8_t res_start = 0, res_end = 0;
-  uint16_t comp_start = 0, comp_end = 0;
-  uint16_t layer_end = 0;
-};
+using jpc_poc_entry = jpc_progression_change;
 
 struct jpc_poc_params {
   heap_array<jpc_poc_entry> changes{};

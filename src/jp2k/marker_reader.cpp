@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "jp2k/geometry.h"
 #include "jp2k/markers.h"
-#include "jp2k/util.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ jpc_segment_status parse(jpc_quantisation& quantisation, component_count, jpc_by
   quantisation.style = sqcx & 0x1F;
   quantisation.guard_bits = sqcx >> 5;
   quantisation.step_count =
-      std::min<size_t>(count_steps(quantisation.style, body.rest.size()), JPC_MAX_BANDS);
+      std::min<size_t>(count_steps(quantisation.style, body.rest.size()), JPC_MAX_SUBBANDS);
   for (uint16_t& step : std::span(quantisation.steps).first(quantisation.step_count)) {
     step = quantisation.style == JPC_QUANT_NONE ? jpc_get_u8(body) >> 3 << JPC_STEP_MANTISSA_BITS
                                                 : jpc_get_u16(body);

@@ -15,6 +15,3 @@ constexpr int32_t jpc_top_bit_index(int32_t x) {
 
 // floor(log2 x); 0 for x <= 1.
 constexpr int32_t jpc_int_log2(int32_t x) { return x > 1 ? jpc_top_bit_index(x) : 0; }
-
-// For a >= 0 and b > 0.
-constexpr int64_t jpc_ceil_div(int64_t a, int64_t b) { return (a + b - 1) / b; }
