@@ -8,6 +8,8 @@
 #include "jpeg/decode/bitreader.h"
 #include "jpeg/decode/huffman.h"
 #include "jpeg/jpeg.h"
+#include "jpeg/ls/mapping.h"
+#include "jpeg/ls/parameters.h"
 #include "jpeg/stream.h"
 #include "jpeg/tables.h"
 
@@ -62,11 +64,14 @@ struct jpeg_decoder {
   // JPEG-LS: the current scan's header, and what LSE segments have set.
   jpeg_per_component<uint8_t> scan_tm{};  // mapping table selectors
   int32_t ls_near = 0, ls_ilv = 0, ls_pt = 0;
-  int32_t ls_maxval = 0, ls_t1 = 0, ls_t2 = 0, ls_t3 = 0, ls_reset = 0;
-  int32_t map_width = 0;  // of the last mapping table read; 0 for none
+  jpegls_presets ls_presets;
+  heap_array<jpegls_mapping_table> maps;  // by identifier, once there is one
+  int32_t map_width = 0;                  // of the last mapping table read; 0 for none
+  jpeg_per_component<bool> ls_coded{};    // whether a scan has had the component
 
   heap_object<jpeg_sequential_work> sequential;
   heap_object<jpeg_progressive_work> progressive;
+  pxcr_image_ptr lossless_work;  // the decoded samples, where the output has other channels
 
   // The frame components decoded in full. The image is handed out only if this reaches nf.
   int32_t comps_done = 0;

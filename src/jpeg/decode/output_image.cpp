@@ -1,19 +1,5 @@
 #include "jpeg/decode/output_image.h"
 
-namespace {
-
-pxcr_format automatic_format(const jpeg_decoder& decoder, int32_t channels) {
-  switch (channels) {
-    case 1: return PXCR_FORMAT_GREY;
-    case 2: return PXCR_FORMAT_AS_STORED;
-    case 3: return PXCR_FORMAT_RGB;
-    case 4: return decoder.colour_type;
-    default: return PXCR_FORMAT_AUTO;
-  }
-}
-
-}  // namespace
-
 pxcr_image* jpeg_image_reuse_or_create(pxcr_image* image, pxcr_type type, int32_t channels, int32_t width,
                                        int32_t height, int32_t stride) {
   if (image) {
@@ -37,20 +23,6 @@ bool jpeg_dec_obtain_image(jpeg_decoder& decoder, int32_t channels, int32_t stri
   if (!decoder.image) decoder.own_image.reset(image);
   decoder.image = image;
   return image != nullptr;
-}
-
-int32_t jpeg_dec_resolve_format(jpeg_decoder& decoder, int32_t channels) {
-  switch (decoder.req_format) {
-    case PXCR_FORMAT_GREY: return 1;
-    case PXCR_FORMAT_RGB:
-    case PXCR_FORMAT_BGR: return 3;
-    case PXCR_FORMAT_ARGB:
-    case PXCR_FORMAT_ABGR:
-    case PXCR_FORMAT_RGBA:
-    case PXCR_FORMAT_CMYK: return 4;
-    case PXCR_FORMAT_AUTO: decoder.req_format = automatic_format(decoder, channels); return channels;
-    default: return channels;
-  }
 }
 
 void jpeg_dec_set_image_format(pxcr_image* image, pxcr_format format) {

@@ -14,9 +14,5 @@ pxcr_image* jpeg_image_reuse_or_create(pxcr_image* image, pxcr_type type, int32_
 // Applies that rule to the decoder's `image`, for the frame's size and sample type. The stride is in bytes.
 bool jpeg_dec_obtain_image(jpeg_decoder& decoder, int32_t channels, int32_t stride);
 
-// For lossless and JPEG-LS frames that decode to `channels` channels: settles an automatic request, and
-// returns the channels of the output.
-int32_t jpeg_dec_resolve_format(jpeg_decoder& decoder, int32_t channels);
-
 // Codes that name no JPEG output are stored as PXCR_FORMAT_AS_STORED. A null image is ignored.
 void jpeg_dec_set_image_format(pxcr_image* image, pxcr_format format);

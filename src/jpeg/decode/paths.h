@@ -12,7 +12,9 @@ bool jpeg_dec_progressive_scan(jpeg_decoder& decoder);
 bool jpeg_dec_progressive_finish(jpeg_decoder& decoder);
 
 bool jpeg_dec_lossless_scan(jpeg_decoder& decoder);
-
 bool jpeg_dec_ls_decode(jpeg_decoder& decoder);
+// After the last scan of a lossless or JPEG-LS frame: converts the samples to the requested format.
+bool jpeg_dec_lossless_finish(jpeg_decoder& decoder);
+
 // Reads an LSE segment, from its length field on. False for one that cannot be used.
 bool jpeg_dec_read_lse(jpeg_decoder& decoder);

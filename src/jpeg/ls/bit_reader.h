@@ -1,0 +1,48 @@
+// The bits of a JPEG-LS scan.
+//
+// The coded bytes are unstuffed ahead of the decoder, into a buffer that always holds more than a line can
+// take. Within a line, reading is then one unaligned load at a bit position: no refill, no test for 0xFF and
+// no test for the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "imaging/imaging.h"
+#include "jpeg/big_endian.h"
+#include "jpeg/stream.h"
+
+struct jpegls_bits {
+  const uint8_t* data = nullptr;
+  size_t position = 0;
+
+  // The next bits from the top down. At least 57 are real, and zeros follow them.
+  PXCR_INLINE uint64_t peek() const { return jpeg_load_be64(data + position / 8) << (position % 8); }
+
+  // 0 to 32 bits.
+  PXCR_INLINE uint32_t take(int32_t count) {
+    const uint64_t value = peek() >> 32 >> (32 - count);
+    position += count;
+    return static_cast<uint32_t>(value);
+  }
+};
+
+struct jpegls_reader {
+  jpegls_bits bits;
+  heap_array<uint8_t> buffer;
+  size_t line_bytes = 0;   // the most that one line can take
+  size_t end = 0;          // the bit position behind the last unstuffed bit
+  bool at_marker = false;  // the segment has no more bits; the window stands on the marker that ends it
+};
+
+// A reader for lines of so many samples; false without memory.
+bool jpegls_reader_create(jpegls_reader& reader, int32_t line_samples);
+
+// Starts on a new entropy-coded segment.
+void jpegls_reader_restart(jpegls_reader& reader);
+
+// Makes sure of a line's worth of bits, with zeros for those that the segment lacks. False when it has none.
+bool jpegls_dec_fill(jpegls_reader& reader, jpeg_stream_buf& stream);
+
+// Whether only the padding of the last byte lies between the reader and the marker.
+bool jpegls_reader_ended_at_marker(jpegls_reader& reader, jpeg_stream_buf& stream);

@@ -1,0 +1,207 @@
+// Each sample's context depends on the sample before it, so the time goes into one long chain of dependent
+// steps. It is kept short: the two gradients of the line above are quantised for the whole line beforehand,
+// in vectors; the context has its Golomb parameter ready; and the only branch is the one into run mode.
+
+#include "jpeg/ls/line_decoder.h"
+
+#include <algorithm>
+#include <bit>
+#include <span>
+
+namespace {
+
+// Copies of what a line needs, which the compiler can keep in registers. `Modular` stands for lossless coding
+// with a MAXVAL of 2^n - 1, where a sample is simply the low bits of prediction plus error.
+template <bool Modular>
+struct line_coder {
+  const jpegls_parameters parameters;
+  jpegls_state& state;
+  const int8_t* const regions;  // by gradient, negative ones included
+  jpegls_bits bits;
+
+  PXCR_INLINE int32_t near() const { return Modular ? 0 : parameters.near; }
+  PXCR_INLINE int32_t quant_step() const { return Modular ? 1 : parameters.quant_step; }
+  PXCR_INLINE int32_t error_mask() const { return Modular ? parameters.maxval : (1 << parameters.qbpp) - 1; }
+};
+
+// A limited-length Golomb code (A.5.3). Every valid one that does not escape fits the bits of one peek.
+PXCR_INLINE int32_t read_golomb(jpegls_bits& bits, int32_t k, int32_t limit_prefix, int32_t qbpp) {
+  const uint64_t window = bits.peek();
+  const int32_t prefix = std::countl_zero(window);
+  if (prefix >= limit_prefix) [[unlikely]] {
+    bits.position += limit_prefix + 1;
+    return static_cast<int32_t>(bits.take(qbpp)) + 1;
+  }
+  bits.position += prefix + 1 + k;
+  // The closing 1 of the prefix stays on the low bits, and counts as one more unit of 2^k.
+  return static_cast<int32_t>(window << prefix >> (63 - k)) + ((prefix - 1) << k);
+}
+
+template <bool Modular>
+PXCR_INLINE int32_t reconstruct(const line_coder<Modular>& coder, int32_t prediction, int32_t error) {
+  const jpegls_parameters& parameters = coder.parameters;
+  if constexpr (Modular) return (prediction + error) & parameters.maxval;
+  const int32_t sample = prediction + error * parameters.quant_step;
+  const int32_t wraps = (sample < -parameters.near) - (sample > parameters.maxval + parameters.near);
+  return jpegls_clamp(sample + wraps * parameters.range * parameters.quant_step, 0, parameters.maxval);
+}
+
+template <bool Modular>
+PXCR_INLINE int32_t jpegls_dec_regular(line_coder<Modular>& coder, int32_t number, int32_t prediction) {
+  const jpegls_parameters& parameters = coder.parameters;
+  const int32_t sign = number >> 31;
+  jpegls_context& context = coder.state.contexts[static_cast<uint32_t>(std::abs(number))];
+  const int32_t corrected = jpegls_correct(context, sign, prediction, parameters.maxval);
+  const int32_t swap = coder.near() == 0 ? jpegls_error_swap(context) : 0;
+  // The mask matters only to damaged data, where it keeps the context's sums in range.
+  const int32_t mapped =
+      read_golomb(coder.bits, context.k, parameters.limit_prefix, parameters.qbpp) & coder.error_mask();
+  const int32_t error = (mapped >> 1) ^ -(mapped & 1) ^ swap;
+  jpegls_update(context, error, coder.quant_step(), parameters.reset);
+  return reconstruct(coder, corrected, jpegls_apply_sign(error, sign));
+}
+
+// The length of a run, at most `left` (A.7.1). A shorter run leaves the index to be lowered once the samples
+// that interrupt it have been read.
+PXCR_INLINE int32_t jpegls_dec_run(jpegls_bits& bits, jpegls_run_index& run, int32_t left) {
+  int32_t length = 0;
+  while (bits.take(1)) {
+    length += run.segment_length();
+    if (length <= left) run.raise();
+    if (length >= left) return left;
+  }
+  return std::min<int32_t>(length + bits.take(run.order()), left - 1);
+}
+
+template <bool Modular>
+PXCR_INLINE int32_t jpegls_dec_interrupt(line_coder<Modular>& coder, jpegls_run_index run, int32_t type,
+                                         int32_t ra, int32_t rb) {
+  const jpegls_parameters& parameters = coder.parameters;
+  jpegls_interruption_context& context = coder.state.interruption_contexts[type];
+  const int32_t k = jpegls_interruption_k(context, type);
+  const int32_t limit_prefix = parameters.limit_prefix - run.order() - 1;
+  const int32_t mapped =
+      std::min(read_golomb(coder.bits, k, limit_prefix, parameters.qbpp), parameters.range);
+  const int32_t negative = ((mapped + type) & 1) ^ jpegls_favours_positive(context, k);
+  const int32_t error = jpegls_apply_sign((mapped + type + 1) >> 1, -negative);
+  jpegls_update(context, type, error, mapped, parameters.reset);
+  const int32_t sign = (rb - ra) >> 31 & (type - 1);
+  return reconstruct(coder, type ? ra : rb, jpegls_apply_sign(error, sign));
+}
+
+PXCR_INLINE void find_upper_contexts(int16_t* __restrict numbers, const uint16_t* __restrict above,
+                                     int32_t width, jpegls_region_bounds bounds) {
+  for (int32_t x = 0; x < width; ++x) {
+    numbers[x] = jpegls_upper_context(bounds, above[x], above[x - 1], above[x + 1]);
+  }
+}
+
+PXCR_INLINE void begin_line(const jpegls_state& state, jpegls_lines& lines) {
+  jpegls_begin_line(lines, state.width);
+  find_upper_contexts(lines.context_numbers, lines.above, state.width, state.region_bounds);
+}
+
+template <bool Modular>
+PXCR_INLINE void decode_line(line_coder<Modular>& coder, jpegls_lines& lines) {
+  begin_line(coder.state, lines);
+  const ptrdiff_t width = coder.state.width;
+  const uint16_t* above = lines.above;
+  const int16_t* upper_contexts = lines.context_numbers;
+  uint16_t* line = lines.current;
+  int32_t ra = line[-1];
+  for (ptrdiff_t x = 0; x < width; ++x) {
+    const int32_t rc = above[x - 1];
+    const int32_t number = upper_contexts[x] + coder.regions[ptrdiff_t{rc} - ra];
+    if (number != 0) [[likely]] {
+      ra = jpegls_dec_regular(coder, number, jpegls_predict(ra, above[x], rc));
+    } else {
+      const int32_t length = jpegls_dec_run(coder.bits, lines.run, width - x);
+      std::fill_n(line + x, length, ra);
+      x += length;
+      if (x == width) return;
+      ra = jpegls_dec_interrupt(coder, lines.run, std::abs(ra - above[x]) <= coder.near(), ra, above[x]);
+      lines.run.lower();
+    }
+    line[x] = ra;
+  }
+}
+
+// A run of whole pixels from x, and the pixel that interrupts it (B.3.2). Returns where they end.
+template <bool Modular>
+PXCR_INLINE int32_t decode_pixel_run(line_coder<Modular>& coder, std::span<jpegls_lines> components,
+                                     int32_t x) {
+  jpegls_run_index& run = components[0].run;
+  const int32_t end = x + jpegls_dec_run(coder.bits, run, coder.state.width - x);
+  for (jpegls_lines& lines : components)
+    std::fill(lines.current + x, lines.current + end, lines.current[x - 1]);
+  if (end == coder.state.width) return end;
+  for (jpegls_lines& lines : components) {
+    lines.current[end] = jpegls_dec_interrupt(coder, run, 0, lines.current[end - 1], lines.above[end]);
+  }
+  run.lower();
+  return end + 1;
+}
+
+template <bool Modular>
+PXCR_INLINE void decode_pixels(line_coder<Modular>& coder, std::span<jpegls_lines> components) {
+  for (jpegls_lines& lines : components) begin_line(coder.state, lines);
+  for (int32_t x = 0; x < coder.state.width;) {
+    int32_t any_gradient = 0;
+    for (jpegls_lines& lines : components) {
+      lines.context_numbers[x] += coder.regions[lines.above[x - 1] - lines.current[x - 1]];
+      any_gradient |= lines.context_numbers[x];
+    }
+    if (!any_gradient) {
+      x = decode_pixel_run(coder, components, x);
+      continue;
+    }
+    for (jpegls_lines& lines : components) {
+      const int32_t prediction = jpegls_predict(lines.current[x - 1], lines.above[x], lines.above[x - 1]);
+      lines.current[x] = jpegls_dec_regular(coder, lines.context_numbers[x], prediction);
+    }
+    ++x;
+  }
+}
+
+template <bool Modular, typename Lines>
+PXCR_INLINE void decode(jpegls_state& state, const int8_t* region_table, jpegls_bits& bits, Lines& lines) {
+  line_coder<Modular> coder{state.parameters, state, region_table + state.parameters.maxval, bits};
+  if constexpr (std::is_same_v<Lines, jpegls_lines>) {
+    decode_line(coder, lines);
+  } else {
+    decode_pixels(coder, lines);
+  }
+  bits = coder.bits;
+}
+
+void choose_and_decode(jpegls_state& state, const int8_t* region_table, jpegls_bits& bits, auto& lines) {
+  if (state.parameters.near == 0 && std::has_single_bit<uint32_t>(state.parameters.range)) {
+    PXCR_VECTORISED(decode<true>(state, region_table, bits, lines));
+  } else {
+    PXCR_VECTORISED(decode<false>(state, region_table, bits, lines));
+  }
+}
+
+}  // namespace
+
+heap_array<int8_t> jpegls_dec_region_table(const jpegls_state& state) {
+  const int32_t maxval = state.parameters.maxval;
+  heap_array<int8_t> table = heap_array_new<int8_t>(2 * maxval + 1);
+  if (!table) return {};
+  for (int32_t gradient = 0; gradient <= maxval; ++gradient) {
+    const int16_t region = jpegls_region(state.region_bounds, gradient, 0);
+    table[maxval + gradient] = region;
+    table[maxval - gradient] = -region;
+  }
+  return table;
+}
+
+void jpegls_dec_line(jpegls_state& state, const int8_t* region_table, jpegls_bits& bits, int32_t component) {
+  choose_and_decode(state, region_table, bits, state.components[component]);
+}
+
+void jpegls_dec_pixels(jpegls_state& state, const int8_t* region_table, jpegls_bits& bits,
+                       int32_t component_count) {
+  std::span<jpegls_lines> components(state.components.data(), component_count);
+  choose_and_decode(state, region_table, bits, components);
+}
