@@ -6,7 +6,8 @@
 
 void jpeg_stream_fill(jpeg_stream_buf& stream) {
   uint8_t* read_area = stream.buf + JPEG_STREAM_CARRY;
-  int32_t count = stream.ops->read(read_area, 1, JPEG_STREAM_CHUNK, stream.ops->handle);
+  const bool ended = stream.fake_eoi > 0;
+  int32_t count = ended ? 0 : stream.ops->read(read_area, 1, JPEG_STREAM_CHUNK, stream.ops->handle);
   if (count > 0 && count <= JPEG_STREAM_CHUNK) {
     stream.total += count;
   } else {

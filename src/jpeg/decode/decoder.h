@@ -21,6 +21,7 @@ constexpr uint32_t JPEG_DEC_PROGRESSIVE = 0x400;
 constexpr uint32_t JPEG_DEC_REFUSED = 0x800;
 constexpr uint32_t JPEG_DEC_ADOBE = 0x1000;            // an Adobe APP14 segment was read
 constexpr uint32_t JPEG_DEC_ADOBE_TRANSFORM = 0x2000;  // and its transform was not 0
+constexpr uint32_t JPEG_DEC_FAILED = 0x4000;  // the frame gives no image; further scans are passed over
 
 template <typename T>
 using jpeg_per_component = std::array<T, JPEG_MAX_COMPONENTS>;
@@ -42,6 +43,7 @@ struct jpeg_decoder {
   heap_array<uint8_t> window;  // behind stream.buf, until the frame is decoded
   jpeg_stream_buf stream;
   jpeg_bitreader bits;
+  uint8_t marker = 0;  // the last one found
 
   std::array<jpeg_quant_table, JPEG_MAX_TABLES> quant;
   std::array<heap_object<jpeg_huff_dec_table>, JPEG_MAX_TABLES> dc_tables;
@@ -87,8 +89,10 @@ inline pxcr_type jpeg_dec_sample_type(const jpeg_decoder& decoder) {
   return jpeg_dec_has(decoder, JPEG_DEC_HIGH_PRECISION) ? PXCR_TYPE_S16 : PXCR_TYPE_U8;
 }
 
-// The first frame component that scan position k names; -1 for none.
+// The frame component that scan position k names; -1 for none. Some writers give all components the same
+// identifier, so the one at the same position comes first.
 inline int jpeg_dec_scan_component(const jpeg_decoder& decoder, int k) {
+  if (k < decoder.nf && decoder.comp_id[k] == decoder.scan_cs[k]) return k;
   for (int c = 0; c < decoder.nf; ++c) {
     if (decoder.comp_id[c] == decoder.scan_cs[k]) return c;
   }
@@ -101,4 +105,10 @@ inline const jpeg_huff_dec_table* jpeg_dec_scan_dc(const jpeg_decoder& decoder, 
 }
 inline const jpeg_huff_dec_table* jpeg_dec_scan_ac(const jpeg_decoder& decoder, int k) {
   return decoder.scan_ta[k] < JPEG_MAX_TABLES ? decoder.ac_tables[decoder.scan_ta[k]].get() : nullptr;
+}
+
+// The table that frame component c selects; null for one that is not defined.
+inline const jpeg_quant_table* jpeg_dec_quant(const jpeg_decoder& decoder, int c) {
+  const int id = decoder.comp_tq[c];
+  return id < JPEG_MAX_TABLES && decoder.quant[id].defined ? &decoder.quant[id] : nullptr;
 }

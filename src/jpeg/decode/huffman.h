@@ -18,6 +18,9 @@ struct jpeg_huff_code {
   uint8_t symbol;
 };
 
+// With no magnitude bits, this RRRR stands for sixteen zeros, and any other for the end of the block.
+constexpr int JPEG_LONGEST_RUN = 15;
+
 // A symbol RRRRSSSS with its SSSS magnitude bits.
 struct alignas(4) jpeg_huff_value {
   uint8_t length;  // of the code and the magnitude together

@@ -1,0 +1,85 @@
+#include "jpeg/decode/marker_loop.h"
+
+#include "jpeg/decode/paths.h"
+#include "jpeg/decode/segments.h"
+#include "jpeg/markers.h"
+
+namespace {
+
+constexpr int32_t SHORTEST_STREAM = 11;
+
+// Whether the data ended within what has been read.
+bool is_cut(const jpeg_decoder& decoder) { return jpeg_stream_unread(decoder.stream) < 0; }
+
+// Consumes nothing.
+bool jpeg_dec_check_soi(jpeg_stream_buf& stream) {
+  jpeg_stream_gather(stream, SHORTEST_STREAM);
+  const uint8_t* start = stream.buf + stream.pos;
+  return jpeg_stream_unread(stream) >= SHORTEST_STREAM && start[0] == JPEG_MARKER_PREFIX &&
+         start[1] == JPEG_SOI && start[2] == JPEG_MARKER_PREFIX && start[3] >= JPEG_SOF0 &&
+         start[3] != JPEG_MARKER_PREFIX;
+}
+
+// Arithmetic-coded and hierarchical frames count as unknown segments.
+bool starts_frame(uint8_t marker) {
+  return (marker >= JPEG_SOF0 && marker <= JPEG_SOF3) || marker == JPEG_SOF55;
+}
+
+uint32_t frame_flags(uint8_t marker) {
+  switch (marker) {
+    case JPEG_SOF2: return JPEG_DEC_PROGRESSIVE;
+    case JPEG_SOF3: return JPEG_DEC_LOSSLESS;
+    case JPEG_SOF55: return JPEG_DEC_LOSSLESS | JPEG_DEC_JPEGLS;
+    default: return 0;
+  }
+}
+
+// Reads tables and passes other segments, up to a frame header, a scan header or the end of the image.
+void read_tables(jpeg_decoder& decoder) {
+  for (;;) {
+    const uint8_t marker = decoder.marker = jpeg_dec_next_marker(decoder.stream);
+    if (starts_frame(marker) || marker == JPEG_SOS || marker == JPEG_EOI) return;
+    if (marker == JPEG_SOI || jpeg_is_restart_marker(marker)) continue;  // these have no segment
+    switch (marker) {
+      case JPEG_DHT: jpeg_dec_read_dht(decoder); break;
+      case JPEG_DQT: jpeg_dec_read_dqt(decoder); break;
+      case JPEG_DRI: jpeg_dec_read_dri(decoder); break;
+      case JPEG_APP14: jpeg_dec_read_app14(decoder); break;
+      default: jpeg_dec_skip_segment(decoder.stream);
+    }
+  }
+}
+
+bool jpeg_dec_decode_scan(jpeg_decoder& decoder) {
+  if (decoder.frame_width == 0 || decoder.frame_height == 0) return false;
+  if (jpeg_dec_has(decoder, JPEG_DEC_LOSSLESS)) return false;
+  if (jpeg_dec_has(decoder, JPEG_DEC_PROGRESSIVE)) return jpeg_dec_progressive_scan(decoder);
+  return jpeg_dec_sequential_scan(decoder);
+}
+
+void read_scan(jpeg_decoder& decoder) {
+  const bool valid = jpeg_dec_read_sos(decoder);
+  const bool settled = jpeg_dec_has(decoder, JPEG_DEC_FAILED) || decoder.comps_done == decoder.nf;
+  if (settled || is_cut(decoder)) return;
+  if (!valid || !jpeg_dec_decode_scan(decoder)) decoder.dec_flags |= JPEG_DEC_FAILED;
+}
+
+}  // namespace
+
+bool jpeg_dec_read_header(jpeg_decoder& decoder) {
+  if (!jpeg_dec_check_soi(decoder.stream)) return false;
+  read_tables(decoder);
+  if (!starts_frame(decoder.marker)) return decoder.marker == JPEG_EOI;
+  decoder.dec_flags |= frame_flags(decoder.marker);
+  if (!jpeg_dec_read_sof(decoder) || is_cut(decoder)) return false;
+  read_tables(decoder);
+  return !starts_frame(decoder.marker);
+}
+
+// A second frame header ends the walk like an EOI: what follows it belongs to another picture.
+void jpeg_dec_read_scans(jpeg_decoder& decoder) {
+  while (decoder.marker == JPEG_SOS) {
+    read_scan(decoder);
+    read_tables(decoder);
+  }
+}

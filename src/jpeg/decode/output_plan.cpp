@@ -1,0 +1,130 @@
+#include "jpeg/decode/output_plan.h"
+
+#include <algorithm>
+
+namespace {
+
+bool is_rgb24(pxcr_format format) { return format == PXCR_FORMAT_RGB || format == PXCR_FORMAT_BGR; }
+bool is_rgb(pxcr_format format) {
+  return is_rgb24(format) || format == PXCR_FORMAT_ARGB || format == PXCR_FORMAT_ABGR;
+}
+
+// The formats that every kind of frame knows.
+bool is_common(pxcr_format format) {
+  return format == PXCR_FORMAT_AS_STORED || format == PXCR_FORMAT_GREY || is_rgb(format);
+}
+
+bool is_ycbcr(pxcr_format source) { return source == PXCR_FORMAT_YCBCR || source == PXCR_FORMAT_YCBCR_ALPHA; }
+
+bool is_full_size(const jpeg_frame_geometry& frame, int c) {
+  return frame.h[c] == frame.hmax && frame.v[c] == frame.vmax;
+}
+
+// Whether the first three components are 4:4:4, 4:2:2 or 4:2:0.
+bool has_usual_sampling(const jpeg_decoder& decoder, const jpeg_frame_geometry& frame) {
+  return jpeg_dec_chroma_rate(decoder) != JPEG_RATE_OTHER && is_full_size(frame, 0);
+}
+
+pxcr_format automatic_format(const jpeg_decoder& decoder) {
+  switch (decoder.colour_type) {
+    case PXCR_FORMAT_YCBCR: return PXCR_FORMAT_RGB;
+    case PXCR_FORMAT_YCBCR_ALPHA: return PXCR_FORMAT_RGBA;
+    case PXCR_FORMAT_YCCK: return PXCR_FORMAT_CMYK;
+    default: return decoder.colour_type;
+  }
+}
+
+int32_t channels_of(pxcr_format format, int32_t nf) {
+  if (format == PXCR_FORMAT_AS_STORED) return nf;
+  if (format == PXCR_FORMAT_GREY) return 1;
+  return is_rgb24(format) ? 3 : 4;
+}
+
+// What the kinds start from: rows of whole blocks, and chroma interpolated within each MCU row. A grey image
+// is the first component alone, unless `inks_darken_grey`.
+jpeg_output_plan basic_plan(const jpeg_decoder& decoder, const jpeg_frame_geometry& frame, pxcr_format format,
+                            bool inks_darken_grey) {
+  const bool inks = decoder.colour_type == PXCR_FORMAT_CMYK || decoder.colour_type == PXCR_FORMAT_YCCK;
+  const bool grey =
+      format == PXCR_FORMAT_GREY ? !(inks && inks_darken_grey) : decoder.nf < 3 && is_rgb(format);
+  const bool interpolate = !jpeg_dec_has(decoder, JPEG_DEC_REPLICATE);
+  const int32_t row_pixels = frame.blocks_x * JPEG_BLOCK_SIDE;
+  return {.format = format,
+          .source = grey ? PXCR_FORMAT_GREY : decoder.colour_type,
+          .components = grey ? 1 : decoder.nf,
+          .channels = channels_of(format, decoder.nf),
+          .row_pixels = row_pixels,
+          .stride_pixels = row_pixels,
+          .chroma = {interpolate, interpolate, frame.mcus_x * JPEG_BLOCK_SIDE, JPEG_BLOCK_SIDE}};
+}
+
+void pad_stride_to_16(jpeg_output_plan& plan) { plan.stride_pixels = jpeg_round_up(plan.row_pixels, 16); }
+
+// Rows of whole MCUs, and chroma interpolated across all of its plane.
+void extend_to_whole_mcus(jpeg_output_plan& plan, const jpeg_frame_geometry& frame) {
+  plan.row_pixels = plan.stride_pixels = frame.mcus_x * frame.hmax * JPEG_BLOCK_SIDE;
+  plan.chroma.edge_rows = frame.mcus_y * JPEG_BLOCK_SIDE;
+}
+
+bool scan_is_whole_frame_in_order(const jpeg_decoder& decoder) {
+  return decoder.ns == decoder.nf &&
+         std::equal(decoder.scan_cs.begin(), decoder.scan_cs.begin() + decoder.ns, decoder.comp_id.begin());
+}
+
+std::optional<jpeg_output_plan> plan_8_bits(jpeg_decoder& decoder, const jpeg_frame_geometry& frame) {
+  const pxcr_format automatic = automatic_format(decoder);
+  const pxcr_format format = decoder.req_format == PXCR_FORMAT_AUTO ? automatic : decoder.req_format;
+  // Plain CMYK can be had only as stored, since the file does not say which way its values run.
+  if (!is_common(format) && (format != automatic || decoder.colour_type == PXCR_FORMAT_CMYK))
+    return std::nullopt;
+  decoder.req_format = format;
+
+  jpeg_output_plan plan = basic_plan(decoder, frame, format, true);
+  if (!is_rgb24(format) || !is_ycbcr(plan.source)) return plan;
+  pad_stride_to_16(plan);
+  if (!has_usual_sampling(decoder, frame)) return plan;
+  if (format == PXCR_FORMAT_RGB && decoder.nf == 3 && scan_is_whole_frame_in_order(decoder)) {
+    extend_to_whole_mcus(plan, frame);
+  } else {
+    plan.chroma.edge_column = frame.blocks_x * JPEG_BLOCK_SIDE / 2;
+    plan.chroma.edge_rows = frame.blocks_y * JPEG_BLOCK_SIDE / 2;
+  }
+  return plan;
+}
+
+// Every request gives an image: the automatic one, where there is no conversion for it.
+jpeg_output_plan plan_12_bits(jpeg_decoder& decoder, const jpeg_frame_geometry& frame) {
+  pxcr_format format = is_common(decoder.req_format) ? decoder.req_format : automatic_format(decoder);
+  const bool convertible = decoder.nf == 1 || decoder.nf == 3 || format == PXCR_FORMAT_GREY;
+  if (!convertible) format = PXCR_FORMAT_AS_STORED;
+  // Components as stored keep the name that they were asked by, if it is theirs.
+  if (convertible || decoder.req_format != decoder.colour_type) decoder.req_format = format;
+
+  jpeg_output_plan plan = basic_plan(decoder, frame, format, false);
+  if (is_rgb(format) && is_ycbcr(plan.source)) pad_stride_to_16(plan);
+  plan.chroma.interpolate_2x2 = false;
+  return plan;
+}
+
+}  // namespace
+
+std::optional<jpeg_output_plan> jpeg_dec_plan_sequential(jpeg_decoder& decoder,
+                                                         const jpeg_frame_geometry& frame) {
+  return jpeg_dec_has(decoder, JPEG_DEC_HIGH_PRECISION) ? plan_12_bits(decoder, frame)
+                                                        : plan_8_bits(decoder, frame);
+}
+
+std::optional<jpeg_output_plan> jpeg_dec_plan_progressive(jpeg_decoder& decoder,
+                                                          const jpeg_frame_geometry& frame) {
+  const pxcr_format format =
+      decoder.req_format == PXCR_FORMAT_AUTO ? automatic_format(decoder) : decoder.req_format;
+  const bool grey = decoder.nf == 1 || format == PXCR_FORMAT_GREY;
+  const bool shown = grey ? is_full_size(frame, 0) : decoder.nf == 3 && has_usual_sampling(decoder, frame);
+  if (!shown || !is_common(format) || jpeg_dec_has(decoder, JPEG_DEC_HIGH_PRECISION)) return std::nullopt;
+  decoder.req_format = format;
+
+  jpeg_output_plan plan = basic_plan(decoder, frame, format, false);
+  if (!grey) extend_to_whole_mcus(plan, frame);
+  plan.chroma.interpolate_2x1 = plan.chroma.interpolate_2x2 = true;
+  return plan;
+}

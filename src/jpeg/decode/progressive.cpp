@@ -1,0 +1,154 @@
+// Progressive DCT frames (T.81 annex G): scans add to planes of coefficients, which become pixels at the end.
+
+#include "jpeg/decode/progressive.h"
+
+#include <algorithm>
+
+#include "jpeg/decode/output_stage.h"
+#include "jpeg/decode/paths.h"
+#include "jpeg/decode/progressive_ac.h"
+
+namespace {
+
+constexpr int32_t MAX_POINT_TRANSFORM = 13;
+
+// One scan for each bit of each coefficient. A scan of a few bytes can cost a pass over the whole frame, so a
+// stream must not have as many as it likes.
+constexpr int32_t MAX_COMPONENT_SCANS = JPEG_BLOCK_SIZE * (MAX_POINT_TRANSFORM + 1);
+
+bool is_dc_scan(const jpeg_decoder& decoder) { return decoder.ss == 0; }
+bool is_first_pass(const jpeg_decoder& decoder) { return decoder.ah == 0; }
+
+bool start_frame(jpeg_decoder& decoder) {
+  const std::optional<jpeg_frame_geometry> frame = jpeg_dec_frame_geometry(decoder);
+  if (!frame) return false;
+  const std::optional<jpeg_output_plan> plan = jpeg_dec_plan_progressive(decoder, *frame);
+  if (!plan) return false;
+  decoder.progressive = heap_object_new<jpeg_progressive_work>(*frame, *plan);
+  if (!decoder.progressive) return false;
+  for (int c = 0; c < decoder.nf; ++c) {
+    jpeg_coef_plane& plane = decoder.progressive->planes[c];
+    plane.blocks_x = frame->mcus_x * frame->h[c];
+    plane.blocks = heap_array_zeroed<pxcr_coef_block>(plane.blocks_x, frame->mcus_y, frame->v[c]);
+    if (!plane.blocks) return false;
+    plane.nonzero = heap_array_zeroed<uint64_t>(plane.blocks.size());
+    if (!plane.nonzero) return false;
+  }
+  return true;
+}
+
+bool check_scan_header(const jpeg_decoder& decoder) {
+  if (decoder.al > MAX_POINT_TRANSFORM) return false;
+  if (!is_dc_scan(decoder))
+    return decoder.ns == 1 && decoder.ss <= decoder.se && decoder.se < JPEG_BLOCK_SIZE &&
+           jpeg_dec_scan_ac(decoder, 0);
+  for (int k = 0; k < decoder.ns; ++k) {
+    if (is_first_pass(decoder) && !jpeg_dec_scan_dc(decoder, k)) return false;
+  }
+  return true;
+}
+
+bool enter_scan(jpeg_decoder& decoder, const jpeg_scan_geometry& scan) {
+  for (int k = 0; k < decoder.ns; ++k) {
+    jpeg_coef_plane& plane = decoder.progressive->planes[scan.component[k]];
+    const jpeg_quant_table* quant = jpeg_dec_quant(decoder, scan.component[k]);
+    if (!quant || ++plane.scans > MAX_COMPONENT_SCANS) return false;
+    plane.quant = *quant;
+  }
+  return true;
+}
+
+PXCR_INLINE void jpeg_dec_dc_first(pxcr_coef_block& block, uint64_t& nonzero, int16_t& dc_pred,
+                                   jpeg_bits& bits, const jpeg_huff_dec_table& table, int32_t al) {
+  dc_pred += jpeg_huff_decode_value(bits, table).value;
+  block = {static_cast<int16_t>(dc_pred << al)};
+  nonzero = 0;
+}
+
+PXCR_INLINE void jpeg_dec_dc_refine(pxcr_coef_block& block, jpeg_bits& bits, int32_t al) {
+  block[0] |= jpeg_bits_take(bits, 1) << al;
+}
+
+PXCR_INLINE void decode_dc_scan(jpeg_decoder& decoder, const jpeg_scan_geometry& scan) {
+  jpeg_bits bits = jpeg_bitreader_reset(decoder.bits);
+  jpeg_restart_counter restart{decoder.restart_interval};
+  jpeg_per_component<int16_t> dc_pred{};
+  for (int32_t mcu_y = 0; mcu_y < scan.mcus_y; ++mcu_y) {
+    for (int32_t mcu_x = 0; mcu_x < scan.mcus_x; ++mcu_x) {
+      if (restart.due()) {
+        bits = jpeg_bitreader_restart(decoder.bits);
+        dc_pred = {};
+      }
+      for (const auto& [k, h, v, x, y] : scan.mcu()) {
+        const jpeg_coef_plane& plane = decoder.progressive->planes[scan.component[k]];
+        const int32_t at = (mcu_y * v + y) * plane.blocks_x + mcu_x * h + x;
+        jpeg_bits_load(bits);
+        if (is_first_pass(decoder)) {
+          jpeg_dec_dc_first(plane.blocks[at], plane.nonzero[at], dc_pred[k], bits,
+                            *jpeg_dec_scan_dc(decoder, k), decoder.al);
+        } else {
+          jpeg_dec_dc_refine(plane.blocks[at], bits, decoder.al);
+        }
+      }
+    }
+  }
+}
+
+template <auto DecodeBlock>
+PXCR_INLINE void decode_ac_scan(jpeg_decoder& decoder, const jpeg_scan_geometry& scan) {
+  const jpeg_coef_plane& plane = decoder.progressive->planes[scan.component[0]];
+  jpeg_ac_scan ac{*jpeg_dec_scan_ac(decoder, 0), static_cast<uint32_t>(decoder.ss),
+                  static_cast<uint32_t>(decoder.se), static_cast<uint32_t>(decoder.al)};
+  jpeg_bits bits = jpeg_bitreader_reset(decoder.bits);
+  jpeg_restart_counter restart{decoder.restart_interval};
+  for (int32_t y = 0; y < scan.mcus_y; ++y) {
+    for (int32_t at = y * plane.blocks_x, end = at + scan.mcus_x; at < end; ++at) {
+      if (restart.due()) bits = jpeg_bitreader_restart(decoder.bits);
+      DecodeBlock(plane.blocks[at], plane.nonzero[at], bits, ac);
+    }
+  }
+}
+
+// Dequantises a row of blocks and transforms it into eight rows of samples.
+PXCR_INLINE void finish_block_row(const jpeg_plane& samples, const jpeg_coef_plane& plane, int32_t y) {
+  uint8_t* dst = jpeg_plane_row<uint8_t>(samples, y * JPEG_BLOCK_SIDE);
+  for (int32_t x = 0; x < plane.blocks_x; ++x) {
+    const pxcr_coef_block& quantised = plane.blocks[y * plane.blocks_x + x];
+    alignas(64) pxcr_coef_block coef;
+    for (int i = 0; i < JPEG_BLOCK_SIZE; ++i) coef[i] = quantised[i] * plane.quant.steps[i];
+    coef[0] += JPEG_DC_LEVEL_SHIFT;
+    pxcr_idct8x8_u8(dst + x * JPEG_BLOCK_SIDE, coef.data(), samples.samples->stride);
+  }
+}
+
+}  // namespace
+
+bool jpeg_dec_progressive_scan(jpeg_decoder& decoder) {
+  if (!decoder.progressive && !start_frame(decoder)) return false;
+  const std::optional<jpeg_scan_geometry> scan = jpeg_dec_scan_geometry(decoder, decoder.progressive->frame);
+  if (!scan) return true;  // passed over, as if it had been lost
+  if (!check_scan_header(decoder) || !enter_scan(decoder, *scan)) return false;
+
+  if (is_dc_scan(decoder)) {
+    PXCR_VECTORISED(decode_dc_scan(decoder, *scan));
+  } else if (is_first_pass(decoder)) {
+    PXCR_VECTORISED(decode_ac_scan<jpeg_dec_ac_first>(decoder, *scan));
+  } else {
+    PXCR_VECTORISED(decode_ac_scan<jpeg_dec_ac_refine>(decoder, *scan));
+  }
+  return true;
+}
+
+bool jpeg_dec_progressive_finish(jpeg_decoder& decoder) {
+  const jpeg_progressive_work& work = *decoder.progressive;
+  jpeg_output_stage output;
+  if (!jpeg_dec_output_open(output, decoder, work.frame, work.plan, JPEG_STREAMED_MCU_ROWS)) return false;
+  for (int32_t mcu_y = 0; mcu_y < work.frame.mcus_y; ++mcu_y) {
+    for (int c = 0; c < work.plan.components; ++c) {
+      for (int32_t y = 0; y < work.frame.v[c]; ++y)
+        PXCR_VECTORISED(finish_block_row(output.planes[c], work.planes[c], mcu_y * work.frame.v[c] + y));
+    }
+    jpeg_dec_output_advance(output, mcu_y + 1);
+  }
+  return true;
+}
