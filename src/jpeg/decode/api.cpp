@@ -33,6 +33,7 @@ bool decode_frame(jpeg_decoder& decoder) {
   if (jpeg_dec_has(decoder, JPEG_DEC_REFUSED)) return false;
   jpeg_dec_read_scans(decoder);
   if (jpeg_dec_has(decoder, JPEG_DEC_FAILED)) return false;
+  if (jpeg_dec_has(decoder, JPEG_DEC_LOSSLESS)) return jpeg_dec_lossless_finish(decoder);
   if (decoder.progressive) return jpeg_dec_progressive_finish(decoder);
   return decoder.nf > 0 && decoder.comps_done == decoder.nf;
 }
@@ -41,6 +42,7 @@ bool decode_frame(jpeg_decoder& decoder) {
 void end_decoding(jpeg_decoder& decoder) {
   decoder.sequential = nullptr;
   decoder.progressive = nullptr;
+  decoder.lossless_work = nullptr;
   decoder.window = {};
   decoder.stream.buf = nullptr;
   const jpeg_stream_ops& ops = *decoder.stream.ops;

@@ -1,6 +1,7 @@
 #include "jpeg/decode/bitreader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "jpeg/decode/segments.h"
 #include "jpeg/markers.h"

@@ -9,11 +9,10 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "imaging/imaging.h"
+#include "jpeg/big_endian.h"
 #include "jpeg/stream.h"
 
 struct jpeg_bitreader {
@@ -57,10 +56,7 @@ inline jpeg_bits jpeg_bitreader_restart(jpeg_bitreader& reader) {
 PXCR_INLINE void jpeg_bits_load(jpeg_bits& bits) {
   if (bits.next > bits.reader->last_word) [[unlikely]]
     bits.next = jpeg_bitreader_refill(*bits.reader, bits.next);
-  uint64_t word;
-  std::memcpy(&word, bits.next, sizeof word);
-  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-  bits.acc |= word >> bits.nbits;
+  bits.acc |= jpeg_load_be64(bits.next) >> bits.nbits;
   bits.next += (63 - bits.nbits) / 8;
   bits.nbits |= JPEG_BITS_PER_LOAD;
 }

@@ -11,6 +11,13 @@ constexpr int32_t SHORTEST_STREAM = 11;
 // Whether the data ended within what has been read.
 bool is_cut(const jpeg_decoder& decoder) { return jpeg_stream_unread(decoder.stream) < 0; }
 
+// Whether the segment just read bears on the image: not once that is complete or lost, nor if it was cut
+// short.
+bool segment_matters(const jpeg_decoder& decoder) {
+  const bool complete = decoder.nf > 0 && decoder.comps_done == decoder.nf;
+  return !complete && !jpeg_dec_has(decoder, JPEG_DEC_FAILED) && !is_cut(decoder);
+}
+
 // Consumes nothing.
 bool jpeg_dec_check_soi(jpeg_stream_buf& stream) {
   jpeg_stream_gather(stream, SHORTEST_STREAM);
@@ -45,6 +52,9 @@ void read_tables(jpeg_decoder& decoder) {
       case JPEG_DQT: jpeg_dec_read_dqt(decoder); break;
       case JPEG_DRI: jpeg_dec_read_dri(decoder); break;
       case JPEG_APP14: jpeg_dec_read_app14(decoder); break;
+      case JPEG_LSE:
+        if (!jpeg_dec_read_lse(decoder) && segment_matters(decoder)) decoder.dec_flags |= JPEG_DEC_FAILED;
+        break;
       default: jpeg_dec_skip_segment(decoder.stream);
     }
   }
@@ -52,15 +62,15 @@ void read_tables(jpeg_decoder& decoder) {
 
 bool jpeg_dec_decode_scan(jpeg_decoder& decoder) {
   if (decoder.frame_width == 0 || decoder.frame_height == 0) return false;
-  if (jpeg_dec_has(decoder, JPEG_DEC_LOSSLESS)) return false;
+  if (jpeg_dec_has(decoder, JPEG_DEC_JPEGLS)) return jpeg_dec_ls_decode(decoder);
+  if (jpeg_dec_has(decoder, JPEG_DEC_LOSSLESS)) return jpeg_dec_lossless_scan(decoder);
   if (jpeg_dec_has(decoder, JPEG_DEC_PROGRESSIVE)) return jpeg_dec_progressive_scan(decoder);
   return jpeg_dec_sequential_scan(decoder);
 }
 
 void read_scan(jpeg_decoder& decoder) {
   const bool valid = jpeg_dec_read_sos(decoder);
-  const bool settled = jpeg_dec_has(decoder, JPEG_DEC_FAILED) || decoder.comps_done == decoder.nf;
-  if (settled || is_cut(decoder)) return;
+  if (!segment_matters(decoder)) return;
   if (!valid || !jpeg_dec_decode_scan(decoder)) decoder.dec_flags |= JPEG_DEC_FAILED;
 }
 
