@@ -130,9 +130,23 @@ jp2k_comp_params* jp2k_decode_comp_params(jp2k_comp_params* out, jp2k_decoder* d
 // Fills `header`, or a new one when it is null.
 pxcr_image* jp2k_decode_comp_size(pxcr_image* header, jp2k_decoder* decoder, int32_t index);
 
+// The way to samples that may be held for moments only, such as those in a garbage-collected heap. `lend`
+// calls use(image number `index` with its data, job) and returns its result, or false when it cannot. The
+// decoder does not touch its medium meanwhile.
+struct jp2k_image_lender {
+  void* handle = nullptr;
+  bool (*lend)(void* handle, int32_t index, bool (*use)(const pxcr_image* image, void* job),
+               void* job) = nullptr;
+};
+
 // Decodes the picture, or in TILE mode tile number `tile`, and returns the array of images. An empty slot
-// gets a new image, and an empty span a new array; both are then the caller's.
-pxcr_image** jp2k_decode(std::span<pxcr_image*> images, jp2k_decoder* decoder, int32_t tile);
+// gets a new image, and an empty span a new array; both are then the caller's. With a lender, the images are
+// headers that need no data.
+//
+// A stream that is damaged or breaks off still succeeds once a tile has been reconstructed, from as much of
+// it as there is; the samples of tiles that were never reached stay as they were.
+pxcr_image** jp2k_decode(std::span<pxcr_image*> images, jp2k_decoder* decoder, int32_t tile,
+                         const jp2k_image_lender* lender = nullptr);
 
 // The boxes of a JP2 file in file order, one for each call; null after the last, then the first again. They
 // stay the decoder's.

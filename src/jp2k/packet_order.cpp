@@ -111,6 +111,7 @@ int jpc_packet_order_next(jpc_packet_order* order) {
   order->resolution = owner.resolution;
   order->precinct = cursor.precinct;
   order->layer = cursor.layer;
+  order->owner = cursor.owner;
   ++order->packet_number;
 
   if (advance(order, cursor)) {

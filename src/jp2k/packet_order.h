@@ -53,10 +53,11 @@ struct jpc_packet_order {
   int32_t precinct = 0;
   int32_t layer = 0;
   int64_t packet_number = -1;  // within the tile, from 0
+  int32_t owner = 0;           // its index in `resolutions`
 
   jpc_rect tile;
   int32_t layer_count = 0;
-  jpc_list<jpc_packet_order_resolution> resolutions;  // those that have precincts
+  jpc_list<jpc_packet_order_resolution> resolutions;  // those that have precincts, in the order added
   jpc_progression_change_list changes;
   jpc_progression_change default_change;  // runs last, for all that the changes left out
 
