@@ -23,6 +23,9 @@ enum jpc_coder_kind { JPC_CODER_MQ = 1, JPC_CODER_RAW = 2 };
 // The first letter names the horizontal filter.
 enum jpc_orientation { JPC_BAND_LL, JPC_BAND_LH, JPC_BAND_HL, JPC_BAND_HH };
 
+constexpr bool jpc_high_across(int orientation) { return orientation & JPC_BAND_HL; }
+constexpr bool jpc_high_down(int orientation) { return orientation & JPC_BAND_LH; }
+
 // The bypass style leaves the passes of the top four bit-planes to the MQ coder (T.800 D.6).
 constexpr int JPC_PASSES_BEFORE_BYPASS = 10;
 

@@ -20,6 +20,12 @@ struct jpc_sample_matrix {
   heap_array<int32_t> storage{};  // null in a view
 };
 
+// A sample's magnitude, and the way back with the sign of `like`. Neither can overflow.
+constexpr uint32_t jpc_magnitude(int32_t value) { return value < 0 ? 0u - value : value; }
+constexpr int32_t jpc_with_sign(uint32_t magnitude, int32_t like) {
+  return like < 0 ? 0u - magnitude : magnitude;
+}
+
 inline int32_t* jpc_matrix_row(const jpc_sample_matrix& matrix, int32_t row) {
   return matrix.data + ptrdiff_t{row} * matrix.stride;
 }

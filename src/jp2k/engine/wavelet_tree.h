@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <span>
 
+#include "jp2k/engine/filter_bank.h"
 #include "jp2k/engine/pass_rules.h"
 #include "jp2k/engine/sample_matrix.h"
-
-// The transformation field of COD and COC.
-enum jpc_wavelet : int { JPC_WAVELET_97 = 0, JPC_WAVELET_53 = 1 };
 
 constexpr int JPC_MAX_LEVELS = 32;
 constexpr int JPC_MAX_SUBBANDS = 3 * JPC_MAX_LEVELS + 1;
