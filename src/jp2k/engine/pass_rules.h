@@ -32,7 +32,15 @@ constexpr int JPC_PASSES_BEFORE_BYPASS = 10;
 // Those of 32 bit-planes.
 constexpr int JPC_MAX_SEGMENT_PASSES = 94;
 
+// The seven bits 0101010, from which a raw segment's last byte is filled (T.800 D.6).
+constexpr unsigned JPC_RAW_PADDING = 0x2A;
+
+// The four bits that end a cleanup pass in the segmentation style (T.800 D.5).
+constexpr unsigned JPC_SEGMENTATION_SYMBOL = 0xA;
+
 constexpr jpc_pass_type jpc_t1_pass_type(int pass) { return static_cast<jpc_pass_type>((pass + 2) % 3); }
+
+constexpr int jpc_t1_pass_count(int bit_planes) { return bit_planes > 0 ? 3 * bit_planes - 2 : 0; }
 
 // How many bit-planes below the block's top one a pass works, counting passes from 0.
 constexpr int jpc_t1_planes_above(int pass) { return (pass + 2) / 3; }

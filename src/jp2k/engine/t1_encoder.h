@@ -16,6 +16,7 @@ constexpr int JPC_T1_FRACTION_BITS = 6;
 struct jpc_coding_pass {
   int32_t start = 0;        // the end of the pass before
   int32_t end = 0;          // the bytes that a decoder needs for all passes up to this one
+  int32_t spill = 0;        // of those, the most that were still inside the MQ coder when the pass ended
   bool terminated = false;  // a codeword segment ends here
   int32_t layer = -1;       // this and the slope are the rate allocation's to set
   double slope = 0;
@@ -52,6 +53,8 @@ struct jpc_t1_rate_estimate {
 struct jpc_t1_encoder {
   jpc_t1_rate_estimate estimate;
   jpc_t1_block block;
+  // A block takes little over four bytes a sample; the rest lets a pass run without checking for room.
+  std::array<uint8_t, 16 * JPC_MAX_BLOCK_AREA> output;
 };
 
 // Starts a tile with the byte budgets of its first and last layers, -1 for none. Distortion is measured only
