@@ -1,95 +1,180 @@
-#include <algorithm>
+// Y, Cb and Cr to pixels. The 8-bit forms work in half units: each product is rounded to half a sample, and
+// their sum is rounded down.
 
+#include <algorithm>
+#include <array>
+
+#include "imaging/byte_ramp.h"
 #include "imaging/colour.h"
+#include "imaging/lanes.h"
 #include "imaging/numeric.h"
+#include "imaging/resample.h"
 
 namespace {
 
-int clamp2(int v) { return std::clamp(v >> 1, 0, 255); }
-int red(int cr) { return (2804 * cr + 499) / 1000 - 359; }
-int green(int cb, int cr) {
-  return (27091968 - 68828 * cb + 50000) / 100000 - (142828 * cr + 50000) / 100000;
-}
-int blue(int cb) { return (3544 * cb + 500) / 1000 - 454; }
-
-void put_rgb(uint8_t* dst, int y, int cb, int cr) {
-  dst[0] = clamp2(2 * y + red(cr));
-  dst[1] = clamp2(2 * y + green(cb, cr));
-  dst[2] = clamp2(2 * y + blue(cb));
+// (factor * i + offset) / 100000 to the nearest integer. The one exact half, 2.804 * 125, rounds down.
+consteval pxcr_byte_ramp product_ramp(int factor, int offset = 0) {
+  return pxcr_fit_ramp(factor / 1e5, [=](int i) { return (factor * i + offset + 49999) / 100000; });
 }
 
-int neighbour(int i, int n) { return std::clamp(i / 2 + (i & 1 ? 1 : -1), 0, n / 2 - 1); }
-int triangle(const uint8_t* c, int i, int n) {
-  return (3 * c[i / 2] + c[neighbour(i, n)] + 1 + (i & 1)) >> 2;
-}
-int triangle(const uint8_t* c, const uint8_t* far, int i, int n) {
-  const int j = neighbour(i, n);
-  return (3 * (3 * c[i / 2] + far[i / 2]) + 3 * c[j] + far[j] + 8 - (i & 1)) >> 4;
+constexpr pxcr_byte_ramp RED_OF_CR = product_ramp(280400);         // 2 * 1.402
+constexpr pxcr_byte_ramp GREEN_OF_CB = product_ramp(68828, 8032);  // 2 * 0.34414, down from 271 - 0.08032
+constexpr pxcr_byte_ramp GREEN_OF_CR = product_ramp(142828);       // 2 * 0.71414
+constexpr pxcr_byte_ramp BLUE_OF_CB =
+    product_ramp(354400 - 200000);  // 2 * 1.772 is too steep for a ramp alone
+
+// What a pixel's chroma adds to twice its luminance.
+struct colour_offsets {
+  int16_t red;
+  int16_t green;
+  int16_t blue;
+};
+
+PXCR_INLINE colour_offsets offsets_of(uint8_t cb, uint8_t cr) {
+  return {static_cast<int16_t>(pxcr_ramp_entry(RED_OF_CR, cr) - 359),
+          static_cast<int16_t>(271 - pxcr_ramp_entry(GREEN_OF_CB, cb) - pxcr_ramp_entry(GREEN_OF_CR, cr)),
+          static_cast<int16_t>(2 * cb + pxcr_ramp_entry(BLUE_OF_CB, cb) - 454)};
 }
 
-int16_t channel_12bit(double value) {
-  return (pxcr_saturate<int32_t>(static_cast<float>(value)) >> 20) + 2048;
+PXCR_INLINE uint8_t add_half_units(uint8_t luminance, int16_t offset) {
+  const int16_t sum = luminance + (offset >> 1);
+  return std::min<int16_t>(std::max<int16_t>(sum, 0), 255);
+}
+
+PXCR_INLINE void put_rgb(uint8_t* pixel, uint8_t y, colour_offsets offsets) {
+  pixel[0] = add_half_units(y, offsets.red);
+  pixel[1] = add_half_units(y, offsets.green);
+  pixel[2] = add_half_units(y, offsets.blue);
+}
+
+// The subsampled forms bring a piece of the chroma to full resolution and then convert it. The piece is taken
+// with one more sample on each side, where the row has one, since the interpolation treats its ends as edges.
+constexpr ptrdiff_t PIECE = 512;
+using piece_row = std::array<uint8_t, 2 * (PIECE + 2)>;
+
+struct chroma_piece {
+  ptrdiff_t first;  // of the chroma samples to up-sample
+  int32_t samples;
+  ptrdiff_t x;  // of the pixels to convert
+  int32_t pixels;
+};
+
+void for_each_piece(int32_t n, auto convert) {
+  const ptrdiff_t samples = n / 2;
+  for (ptrdiff_t start = 0; start < samples; start += PIECE) {
+    const ptrdiff_t end = std::min(start + PIECE, samples);
+    const ptrdiff_t first = std::max<ptrdiff_t>(start - 1, 0);
+    convert(chroma_piece{first, static_cast<int32_t>(std::min(end + 1, samples) - first), 2 * start,
+                         static_cast<int32_t>(2 * (end - start))});
+  }
+}
+
+struct upsampled_chroma {
+  piece_row cb;
+  piece_row cr;
+};
+
+void convert_piece(uint8_t* dst, const uint8_t* y, const upsampled_chroma& chroma,
+                   const chroma_piece& piece) {
+  const ptrdiff_t margin = piece.x - 2 * piece.first;
+  pxcr_jpeg_ycbcr_to_rgb(dst + 3 * piece.x, y + piece.x, &chroma.cb[margin], &chroma.cr[margin],
+                         piece.pixels);
+}
+
+int32_t from_422(uint8_t* dst, const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int32_t n,
+                 auto upsample) {
+  for_each_piece(n, [=](const chroma_piece& piece) {
+    upsampled_chroma chroma;
+    upsample(chroma.cb.data(), cb + piece.first, piece.samples);
+    upsample(chroma.cr.data(), cr + piece.first, piece.samples);
+    convert_piece(dst, y, chroma, piece);
+  });
+  return 0;
+}
+
+// In 12.20 fixed point, centred on 0 and with the half for rounding already added.
+constexpr int FRACTION_BITS = 20;
+
+PXCR_INLINE int16_t sample_12bit(double fixed) {
+  return (pxcr_saturate<int32_t>(static_cast<float>(fixed)) >> FRACTION_BITS) + 2048;
 }
 
 }  // namespace
 
 int32_t pxcr_jpeg_ycbcr_to_rgb(uint8_t* dst, const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
                                int32_t n) {
-  for (int i = 0; i < n; ++i) put_rgb(dst + 3 * i, y[i], cb[i], cr[i]);
+  pxcr_run_lanes(n, [=](ptrdiff_t i) { put_rgb(dst + 3 * i, y[i], offsets_of(cb[i], cr[i])); });
   return 0;
 }
+
 int32_t pxcr_jpeg_ycbcr_to_argb(uint8_t* dst, const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
                                 int32_t n) {
-  for (int i = 0; i < n; ++i) {
+  pxcr_run_lanes(n, [=](ptrdiff_t i) {
+    put_rgb(dst + 4 * i + 1, y[i], offsets_of(cb[i], cr[i]));
     dst[4 * i] = 255;
-    put_rgb(dst + 4 * i + 1, y[i], cb[i], cr[i]);
-  }
+  });
   return 0;
 }
+
 int32_t pxcr_jpeg_ycck_to_cmyk(uint8_t* dst, const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
                                const uint8_t* k, int32_t n) {
-  for (int i = 0; i < n; ++i, dst += 4) {
-    const int luma = 2 * (255 - y[i]);
-    dst[0] = clamp2(luma - red(cr[i]));
-    dst[1] = clamp2(luma - green(cb[i], cr[i]));
-    dst[2] = clamp2(luma - blue(cb[i]));
-    dst[3] = k[i];
-  }
+  pxcr_run_lanes(n, [=](ptrdiff_t i) {
+    const uint8_t darkness = 255 - y[i];
+    const uint8_t black = k[i];
+    const colour_offsets light = offsets_of(cb[i], cr[i]);
+    dst[4 * i] = add_half_units(darkness, -light.red);
+    dst[4 * i + 1] = add_half_units(darkness, -light.green);
+    dst[4 * i + 2] = add_half_units(darkness, -light.blue);
+    dst[4 * i + 3] = black;
+  });
   return 0;
 }
+
 int32_t pxcr_jpeg_ycbcr422_to_rgb(uint8_t* dst, const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
                                   int32_t n) {
-  for (int i = 0; i < (n & ~1); ++i) put_rgb(dst + 3 * i, y[i], cb[i / 2], cr[i / 2]);
-  return 0;
+  return from_422(dst, y, cb, cr, n, pxcr_upsample2x1_u8);
 }
+
 int32_t pxcr_jpeg_ycbcr422_to_rgb_tri(uint8_t* dst, const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
                                       int32_t n) {
-  for (int i = 0; i < (n & ~1); ++i) put_rgb(dst + 3 * i, y[i], triangle(cb, i, n), triangle(cr, i, n));
-  return 0;
+  return from_422(dst, y, cb, cr, n, pxcr_upsample2x1_u8_tri);
 }
+
 int32_t pxcr_jpeg_ycbcr420_to_rgb(uint8_t* dst0, uint8_t* dst1, const uint8_t* y0, const uint8_t* y1,
                                   const uint8_t* cb, const uint8_t* cr, int32_t n) {
   pxcr_jpeg_ycbcr422_to_rgb(dst0, y0, cb, cr, n);
   return pxcr_jpeg_ycbcr422_to_rgb(dst1, y1, cb, cr, n);
 }
+
 int32_t pxcr_jpeg_ycbcr420_to_rgb_tri(uint8_t* dst0, uint8_t* dst1, const uint8_t* y0, const uint8_t* y1,
                                       const uint8_t* cb_above, const uint8_t* cr_above, const uint8_t* cb_cur,
                                       const uint8_t* cr_cur, const uint8_t* cb_below, const uint8_t* cr_below,
                                       int32_t n) {
-  for (int i = 0; i < (n & ~1); ++i) {
-    put_rgb(dst0 + 3 * i, y0[i], triangle(cb_cur, cb_above, i, n), triangle(cr_cur, cr_above, i, n));
-    put_rgb(dst1 + 3 * i, y1[i], triangle(cb_cur, cb_below, i, n), triangle(cr_cur, cr_below, i, n));
-  }
+  for_each_piece(n, [=](const chroma_piece& piece) {
+    const ptrdiff_t at = piece.first;
+    upsampled_chroma upper;
+    upsampled_chroma lower;
+    pxcr_upsample2x2_u8_tri(upper.cb.data(), lower.cb.data(), cb_above + at, cb_cur + at, cb_below + at,
+                            piece.samples);
+    pxcr_upsample2x2_u8_tri(upper.cr.data(), lower.cr.data(), cr_above + at, cr_cur + at, cr_below + at,
+                            piece.samples);
+    convert_piece(dst0, y0, upper, piece);
+    convert_piece(dst1, y1, lower, piece);
+  });
   return 0;
 }
+
+// The weights are single precision, the arithmetic is double, and each result passes through single again.
 int32_t pxcr_jpeg_ycbcr_to_rgb_12bit(int16_t* rgb, const int16_t* y, const int16_t* cb, const int16_t* cr,
                                      int32_t n) {
-  constexpr double unit = 1 << 20;
-  for (int i = 0; i < n; ++i, rgb += 3) {
-    const double luma = (y[i] - 2047.5) * unit, b = (cb[i] - 2048) * unit, r = (cr[i] - 2048) * unit;
-    rgb[0] = channel_12bit(1.402f * r + luma);
-    rgb[1] = channel_12bit((luma - 0.34414f * b) - 0.71414f * r);
-    rgb[2] = channel_12bit(1.772f * b + luma);
-  }
+  pxcr_run_lanes(n, [=](ptrdiff_t i) {
+    constexpr double one = 1 << FRACTION_BITS;
+    const double luminance = (y[i] - 2047.5) * one;
+    const double blueness = (cb[i] - 2048) * one;
+    const double redness = (cr[i] - 2048) * one;
+    rgb[3 * i] = sample_12bit(1.402f * redness + luminance);
+    rgb[3 * i + 1] = sample_12bit(luminance - 0.34414f * blueness - 0.71414f * redness);
+    rgb[3 * i + 2] = sample_12bit(1.772f * blueness + luminance);
+  });
   return 0;
 }

@@ -3,65 +3,128 @@
 #include <cstring>
 
 #include "imaging/dct.h"
+#include "imaging/dct_lines.h"
 #include "imaging/numeric.h"
 
 namespace {
 
-constexpr double K1 = 0.4903926402016152, K2 = 0.46193976625564337, K3 = 0.4157348061512726,
-                 K5 = 0.27778511650980114, K6 = 0.19134171618254492, K7 = 0.09754516100806417,
-                 R = 0.7071067811865476, H = 0.35355339;
+using namespace pxcr_dct;
 
-using plane = double[8][8];
+// K4 to eight decimals only. Its square lies just below 1/8, so an output that is exactly a half rounds down.
+constexpr double H = 0.35355339;
 
-PXCR_INLINE void pass(plane& out, const plane& y) {
-  for (int i = 0; i < 8; ++i) {
-    const double a1 = y[7][i] * K7 + y[1][i] * K1, a2 = y[1][i] * K7 - y[7][i] * K1;
-    const double a3 = y[3][i] * K3 + y[5][i] * K5, a4 = y[5][i] * K3 - y[3][i] * K5;
-    const double e0 = (y[4][i] + y[0][i]) * H, e1 = (y[0][i] - y[4][i]) * H;
-    const double e2 = y[2][i] * K6 - y[6][i] * K2, e3 = y[6][i] * K6 + y[2][i] * K2;
-    const double n = a1 + a3, b1 = (a1 - a3) * R, m = a2 + a4, b2 = (a2 - a4) * R;
-    const double f0 = e0 + e3, f3 = e0 - e3, f1 = e1 + e2, f2 = e1 - e2, g1 = b1 + b2, g2 = b1 - b2;
-    out[i][0] = f0 + n, out[i][1] = f1 + g1, out[i][2] = f2 + g2, out[i][3] = f3 + m;
-    out[i][4] = f3 - m, out[i][5] = f2 - g2, out[i][6] = f1 - g1, out[i][7] = f0 - n;
+// How many of a line's first coefficients may differ from 0.
+constexpr int FULL = 8;
+constexpr int LOW = 4;
+
+// Added to the DC coefficient, of which every output gets an eighth. Both forms gain a half, for rounding.
+// Bytes are centred on 0, to saturate like a signed word; 16-bit samples are lifted, to truncate downward.
+constexpr int BYTE_DC_OFFSET = 4 - 8 * 128;
+constexpr int WIDE_LIFT = 2048;
+constexpr int WIDE_DC_OFFSET = 4 + 8 * WIDE_LIFT;
+
+// The second pass of the 8-bit forms leaves each sample in the top byte of a word.
+constexpr int BYTE_SCALE = 1 << 24;
+
+// The second half of the butterfly, from the rotated odd (a) and even (e) coefficients.
+template <typename Vector>
+PXCR_INLINE void recombine(Vector (&y)[8], const Vector (&a)[4], const Vector (&e)[4]) {
+  const Vector n = a[0] + a[2], b1 = (a[0] - a[2]) * R, m = a[1] + a[3], b2 = (a[1] - a[3]) * R;
+  const Vector f0 = e[0] + e[3], f3 = e[0] - e[3], f1 = e[1] + e[2], f2 = e[1] - e[2];
+  const Vector g1 = b1 + b2, g2 = b1 - b2;
+  y[0] = f0 + n;
+  y[1] = f1 + g1;
+  y[2] = f2 + g2;
+  y[3] = f3 + m;
+  y[4] = f3 - m;
+  y[5] = f2 - g2;
+  y[6] = f1 - g1;
+  y[7] = f0 - n;
+}
+
+template <int Extent, int Scale, int Lanes>
+PXCR_INLINE void butterfly(lines<Lanes>& group) {
+  constexpr double w1 = K1 * Scale, w2 = K2 * Scale, w3 = K3 * Scale, wh = H * Scale;
+  constexpr double w5 = K5 * Scale, w6 = K6 * Scale, w7 = K7 * Scale;
+  auto& y = group.at;
+  if constexpr (Extent == FULL) {
+    recombine(y, {y[7] * w7 + y[1] * w1, y[1] * w7 - y[7] * w1, y[3] * w3 + y[5] * w5, y[5] * w3 - y[3] * w5},
+              {(y[4] + y[0]) * wh, (y[0] - y[4]) * wh, y[2] * w6 - y[6] * w2, y[6] * w6 + y[2] * w2});
+  } else {
+    recombine(y, {y[1] * w1, y[1] * w7, y[3] * w3, y[3] * -w5}, {y[0] * wh, y[0] * wh, y[2] * w6, y[2] * w2});
   }
 }
 
-PXCR_INLINE void transform(plane& block, const int16_t* coef, int size, int dc_offset) {
-  plane work;
-  for (int i = 0; i < 64; ++i) block[i / 8][i % 8] = i / 8 < size && i % 8 < size ? coef[i] : 0;
-  block[0][0] += dc_offset;
-  pass(work, block);
-  pass(block, work);
+// Leaves a row of samples in each line. Under LOW, the compiler drops whatever the second pass does not read.
+template <int Extent, int Scale, int Lanes>
+PXCR_INLINE void transform(block<Lanes>& values, const int16_t* coef, double dc_offset) {
+  load_columns<Lanes>(values, coef);
+  values[0].at[0] += typename lines<Lanes>::vector{dc_offset};
+  for (lines<Lanes>& columns : values) butterfly<Extent, 1>(columns);
+  transpose<Lanes>(values);
+  for (lines<Lanes>& rows : values) butterfly<Extent, Scale>(rows);
 }
 
-PXCR_INLINE int32_t inverse(uint8_t* dst, const int16_t* coef, ptrdiff_t stride, int size) {
-  plane block;
-  transform(block, coef, size, -1020);
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x)
-      dst[y * stride + x] = (pxcr_saturate<int32_t>(block[y][x] * (1 << 24)) >> 24) + 128;
+// With a row in each lane, shifts gather its samples into two words and do the work of a transposition.
+template <int Lanes>
+PXCR_INLINE void store_rows(uint8_t* dst, ptrdiff_t stride, const lines<Lanes>& rows) {
+  using vector = typename lines<Lanes>::vector;
+  using words = pxcr_lanes<uint32_t, Lanes>;
+  const vector lowest = vector{} + double{INT32_MIN};
+  const vector highest = vector{} + double{INT32_MAX};
+  words halves[2] = {};
+  for (int x = 0; x < 8; ++x) {
+    vector clamped = rows.at[x] > lowest ? rows.at[x] : lowest;
+    clamped = clamped < highest ? clamped : highest;
+    const auto top = reinterpret_cast<words>(__builtin_convertvector(clamped, pxcr_lanes<int32_t, Lanes>));
+    halves[x / 4] = halves[x / 4] >> 8 | (top & 0xFF000000);
   }
+  for (words& half : halves) half ^= 0x80808080;
+  [&]<int... Y>(std::integer_sequence<int, Y...>) __attribute__((always_inline)) {
+    const auto paired = __builtin_shufflevector(halves[0], halves[1], (Y / 2 + Y % 2 * Lanes)...);
+    const auto whole = reinterpret_cast<pxcr_lanes<uint64_t, Lanes>>(paired);
+    for (int y = 0; y < Lanes; ++y) {
+      const uint64_t row = whole[y];
+      std::memcpy(dst + y * stride, &row, sizeof(row));
+    }
+  }
+  (std::make_integer_sequence<int, 2 * Lanes>());
+}
+
+template <int Extent, int Lanes>
+PXCR_INLINE int32_t inverse(uint8_t* dst, const int16_t* coef, ptrdiff_t stride) {
+  block<Lanes> values;
+  transform<Extent, BYTE_SCALE, Lanes>(values, coef, BYTE_DC_OFFSET);
+  for (int group = 0; group < 8 / Lanes; ++group)
+    store_rows(dst + group * Lanes * stride, stride, values[group]);
   return 0;
 }
 
-PXCR_INLINE int32_t inverse(int16_t* dst, const int16_t* coef, int size) {
-  plane block;
-  transform(block, coef, size, 16388);
-  for (int i = 0; i < 64; ++i) dst[i] = static_cast<int32_t>(block[i / 8][i % 8]) - 2048;
+template <int Extent, int Lanes>
+PXCR_INLINE int32_t inverse(int16_t* dst, const int16_t* coef) {
+  block<Lanes> values;
+  transform<Extent, 1, Lanes>(values, coef, WIDE_DC_OFFSET);
+  transpose<Lanes>(values);
+  store_columns<Lanes>(dst, values, [](double value) { return static_cast<int32_t>(value) - WIDE_LIFT; });
   return 0;
 }
 
 }  // namespace
 
 int32_t pxcr_idct8x8_u8(uint8_t* dst, const int16_t* coef, int32_t stride) {
-  return PXCR_VECTORISED(inverse(dst, coef, stride, 8));
+  return PXCR_VECTORISED(inverse<FULL, lanes_of(Isa)>(dst, coef, stride));
 }
-int32_t pxcr_idct8x8_s16(int16_t* dst, const int16_t* coef) { return PXCR_VECTORISED(inverse(dst, coef, 8)); }
+
+int32_t pxcr_idct8x8_s16(int16_t* dst, const int16_t* coef) {
+  return PXCR_VECTORISED(inverse<FULL, lanes_of(Isa)>(dst, coef));
+}
+
 int32_t pxcr_idct8x8_u8_low4x4(uint8_t* dst, const int16_t* coef, int32_t stride) {
-  return PXCR_VECTORISED(inverse(dst, coef, stride, 4));
+  return PXCR_VECTORISED(inverse<LOW, lanes_of(Isa)>(dst, coef, stride));
 }
+
 int32_t pxcr_idct8x8_s16_low4x4(int16_t* dst, const int16_t* coef) {
-  return PXCR_VECTORISED(inverse(dst, coef, 4));
+  return PXCR_VECTORISED(inverse<LOW, lanes_of(Isa)>(dst, coef));
 }
 
 int32_t pxcr_idct8x8_dc_u8(uint8_t* dst, const int16_t* coef, int32_t stride) {

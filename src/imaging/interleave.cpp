@@ -2,27 +2,23 @@
 
 #include <cstddef>
 
-#include "imaging/isa.h"
+#include "imaging/lanes.h"
 
 namespace {
 
-template <typename Sample, typename... Plane>
-PXCR_INLINE void merge_row(Sample* __restrict dst, int32_t n, const Plane* __restrict... planes) {
-  for (ptrdiff_t i = 0; i < n; ++i) ((*dst++ = planes[i]), ...);
-}
-
-template <typename Sample, typename... Plane>
-PXCR_INLINE void split_row(const Sample* __restrict src, int32_t n, Plane* __restrict... planes) {
-  for (ptrdiff_t i = 0; i < n; ++i) ((planes[i] = *src++), ...);
-}
-
 int32_t merge(auto* dst, int32_t n, const auto*... planes) {
-  PXCR_VECTORISED(merge_row(dst, n, planes...));
+  pxcr_run_lanes(n, [=](ptrdiff_t i) {
+    auto* sample = dst + sizeof...(planes) * i;
+    ((*sample++ = planes[i]), ...);
+  });
   return 0;
 }
 
 int32_t split(const auto* src, int32_t n, auto*... planes) {
-  PXCR_VECTORISED(split_row(src, n, planes...));
+  pxcr_run_lanes(n, [=](ptrdiff_t i) {
+    const auto* sample = src + sizeof...(planes) * i;
+    ((planes[i] = *sample++), ...);
+  });
   return 0;
 }
 

@@ -1,0 +1,96 @@
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "imaging/dct.h"
+#include "imaging/dct_lines.h"
+
+namespace {
+
+using namespace pxcr_dct;
+
+template <int Lanes>
+PXCR_INLINE void butterfly(lines<Lanes>& group) {
+  auto& x = group.at;
+  const auto t0 = x[0] + x[7], t1 = x[1] + x[6], t2 = x[2] + x[5], t3 = x[3] + x[4];
+  const auto d0 = x[0] - x[7], d1 = x[1] - x[6], d2 = x[2] - x[5], d3 = x[3] - x[4];
+
+  const auto e0 = t3 + t0, e1 = t2 + t1, e2 = t1 - t2, e3 = t0 - t3;
+  x[0] = e0 * K4 + e1 * K4;
+  x[4] = e0 * K4 - e1 * K4;
+  x[2] = e3 * K2 + e2 * K6;
+  x[6] = e3 * K6 - e2 * K2;
+
+  const auto p = d1 * R + d2 * R, q = d1 * R - d2 * R;
+  const auto a = d0 + p, b = d3 + q, c = d0 - p, d = d3 - q;
+  x[1] = a * K1 + b * K7;
+  x[7] = a * K7 - b * K1;
+  x[3] = c * K3 - d * K5;
+  x[5] = c * K5 + d * K3;
+}
+
+// Each line of `values` is a row of samples.
+template <int Lanes>
+PXCR_INLINE void transform_rows(int16_t* coef, block<Lanes>& values) {
+  for (lines<Lanes>& rows : values) butterfly(rows);
+  transpose<Lanes>(values);
+  for (lines<Lanes>& columns : values) butterfly(columns);
+  store_columns<Lanes>(coef, values,
+                       [](double value) { return static_cast<int32_t>(std::floor(value + 0.5)); });
+}
+
+// A row is two words. With a row in each lane, shifts do the work of a transposition.
+template <int Lanes>
+PXCR_INLINE void load_rows(lines<Lanes>& rows, const uint8_t* src, ptrdiff_t stride) {
+  for (int half = 0; half < 8; half += 4) {
+    pxcr_lanes<int32_t, Lanes> words;
+    for (int y = 0; y < Lanes; ++y) {
+      int32_t word;
+      std::memcpy(&word, src + y * stride + half, sizeof(word));
+      words[y] = word;
+    }
+    for (int x = 0; x < 4; ++x) {
+      rows.at[half + x] = __builtin_convertvector(words >> 8 * x & 0xFF, typename lines<Lanes>::vector);
+    }
+  }
+}
+
+template <int Lanes>
+PXCR_INLINE void forward(int16_t* coef, const uint8_t* src, ptrdiff_t stride) {
+  block<Lanes> values;
+  for (int group = 0; group < 8 / Lanes; ++group)
+    load_rows(values[group], src + group * Lanes * stride, stride);
+  transform_rows<Lanes>(coef, values);
+}
+
+template <int Lanes>
+PXCR_INLINE void forward(int16_t* coef, const int16_t* src) {
+  block<Lanes> values;
+  load_columns<Lanes>(values, src);
+  transpose<Lanes>(values);
+  transform_rows<Lanes>(coef, values);
+}
+
+}  // namespace
+
+int32_t pxcr_fdct8x8_u8(int16_t* coef, const uint8_t* src, int32_t stride) {
+  PXCR_VECTORISED(forward<lanes_of(Isa)>(coef, src, stride));
+  return 0;
+}
+
+int32_t pxcr_fdct8x8_s16(int16_t* coef, const int16_t* src) {
+  PXCR_VECTORISED(forward<lanes_of(Isa)>(coef, src));
+  return 0;
+}
+
+pxcr_status pxcr_fdct8x8_u8_checked(int16_t* coef, const uint8_t* src, int32_t stride) {
+  if (!coef || !src || stride <= 0) return PXCR_FAILED;
+  pxcr_fdct8x8_u8(coef, src, stride);
+  return PXCR_OK;
+}
+
+pxcr_status pxcr_fdct8x8_s16_checked(int16_t* coef, const int16_t* src) {
+  if (!coef || !src) return PXCR_FAILED;
+  pxcr_fdct8x8_s16(coef, src);
+  return PXCR_OK;
+}
