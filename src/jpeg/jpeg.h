@@ -86,3 +86,50 @@ using jpeg_decoder_ptr = std::unique_ptr<jpeg_decoder, jpeg_decoder_deleter>;
 
 // Decodes with the default settings. The file is left wherever reading ahead has taken it.
 pxcr_image* jpeg_decode_file(FILE* file);
+
+// ---- Encoding: init, then for each image the setters and jpeg_encode, free
+//
+// Every result is 0, or 1 for a failure; a setter that fails changes nothing. Settings last for one encode.
+
+struct jpeg_encoder;
+
+// The defaults are a DCT frame, 4:2:0, quality 75 and fixed Huffman tables.
+int32_t jpeg_encode_init(jpeg_encoder** encoder);
+
+// A jpeg_mode. JPEG_MODE_DCT does not undo another mode, and JPEG_MODE_LS holds over JPEG_MODE_LOSSLESS.
+int32_t jpeg_encode_set_mode(jpeg_encoder* encoder, int32_t mode);
+// A jpeg_rate, for DCT frames of three components. Fails in lossless mode.
+int32_t jpeg_encode_set_rate(jpeg_encoder* encoder, int32_t rate);
+// Brought within 1 to 95.
+int32_t jpeg_encode_set_quality(jpeg_encoder* encoder, int32_t quality);
+// The low bits of each sample that a lossless or JPEG-LS frame keeps, brought within 2 to 16; 0 keeps them
+// all.
+int32_t jpeg_encode_set_depth(jpeg_encoder* encoder, int32_t depth);
+// The predictor of a lossless frame, from 1 to 7 (T.81 table H.1).
+int32_t jpeg_encode_set_predictor(jpeg_encoder* encoder, int32_t predictor);
+
+// These three are switched on by 1, and off by any other value.
+// Huffman tables made for the image, at the price of a second pass.
+int32_t jpeg_encode_set_huffman(jpeg_encoder* encoder, int32_t value);
+// The entropy-coded data alone, without any marker.
+int32_t jpeg_encode_set_stream(jpeg_encoder* encoder, int32_t value);
+// The caller vouches that the memory right of and below the image covers whole MCUs, and a DCT frame takes
+// its padding from there instead of repeating the edges.
+int32_t jpeg_encode_set_extend(jpeg_encoder* encoder, int32_t value);
+
+// Takes one, three (R, G, B) or four channels of 8 or 16 bits, and up to 65535 pixels each way. In a DCT
+// frame 16-bit samples are clamped to 12 bits, and cannot have four channels. Any other image, or a negative
+// depth, fails before a byte is written; so may a lack of memory, or later a stream that stops taking bytes.
+// Unless `ops` or `image` is null, the encoder is back at its defaults afterwards. A null encoder stands for
+// those.
+int32_t jpeg_encode(const jpeg_stream_ops* ops, const pxcr_image* image, jpeg_encoder* encoder);
+
+void jpeg_encode_free(jpeg_encoder* encoder);
+
+struct jpeg_encoder_deleter {
+  void operator()(jpeg_encoder* encoder) const { jpeg_encode_free(encoder); }
+};
+using jpeg_encoder_ptr = std::unique_ptr<jpeg_encoder, jpeg_encoder_deleter>;
+
+// Encodes with the default settings, and flushes the file.
+int32_t jpeg_encode_file(FILE* file, const pxcr_image* image);

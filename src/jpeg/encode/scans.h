@@ -1,0 +1,23 @@
+// The coders of the entropy-coded data, and the passes that count their symbols beforehand.
+//
+// Each is false when memory runs out. It may stop early once the output has failed.
+#pragma once
+
+#include <array>
+
+#include "jpeg/encode/bitwriter.h"
+#include "jpeg/encode/encoder.h"
+#include "jpeg/encode/optimal_table.h"
+
+// By table id and class.
+using jpeg_enc_statistics =
+    std::array<std::array<jpeg_frequencies, JPEG_ENC_TABLE_CLASSES>, JPEG_ENC_TABLE_IDS>;
+
+// Leaves the quantised blocks in `coefs`, which the scan then codes without transforming them again.
+bool jpeg_enc_dct_stats(jpeg_encoder* encoder, jpeg_enc_statistics& statistics);
+bool jpeg_enc_dct_scan(const jpeg_encoder* encoder, jpeg_bitwriter* writer);
+
+bool jpeg_enc_lossless_stats(const jpeg_encoder* encoder, jpeg_frequencies& frequencies);
+bool jpeg_enc_lossless_scan(const jpeg_encoder* encoder, jpeg_bitwriter* writer);
+
+bool jpegls_enc_scan(const jpeg_encoder* encoder);
