@@ -5,6 +5,7 @@
 
 #include "jpeg/encode/encoder.h"
 #include "jpeg/encode/scans.h"
+#include "jpeg/ls/parameters.h"
 #include "jpeg/markers.h"
 #include "jpeg/tables.h"
 
@@ -148,10 +149,19 @@ bool jpeg_enc_write_lossless(jpeg_encoder* encoder) {
   return jpeg_enc_scan(encoder);
 }
 
+void jpeg_enc_write_lse(const jpeg_encoder* encoder) {
+  const jpegls_parameters used = jpegls_derive_parameters(encoder->precision, {}, 0);
+  segment presets = segment_of({JPEGLS_LSE_PRESETS});
+  for (const int32_t value : {used.maxval, used.t1, used.t2, used.t3, used.reset})
+    append(presets, {value >> 8, value & 0xFF});
+  write_segment(encoder, JPEG_LSE, presets);
+}
+
 bool jpeg_enc_write_jpegls(const jpeg_encoder* encoder) {
-  const int line_interleaved = encoder->ncomps > 1;
+  const int interleave = encoder->ncomps > 1 ? JPEGLS_ILV_LINE : JPEGLS_ILV_NONE;
   jpeg_enc_write_sof(encoder, JPEG_SOF55);
-  jpeg_enc_write_sos(encoder, {0, line_interleaved, 0});  // NEAR 0, no point transform
+  if (jpegls_thresholds_are_ambiguous(encoder->precision, {})) jpeg_enc_write_lse(encoder);
+  jpeg_enc_write_sos(encoder, {0, interleave, 0});  // NEAR 0, no point transform
   return jpegls_enc_scan(encoder);
 }
 

@@ -1,0 +1,49 @@
+// The scan of a JPEG-LS frame (T.87): lossless, with all components interleaved line by line.
+
+#include "jpeg/encode/channel_order.h"
+#include "jpeg/encode/scans.h"
+#include "jpeg/ls/line_encoder.h"
+
+namespace {
+
+// Bits of a sample above the precision are dropped.
+template <typename Sample>
+void load_line(uint16_t* line, const pxcr_image* image, int32_t y, int32_t channel, uint16_t mask) {
+  const Sample* samples = pxcr_image_row<Sample>(image, y) + channel;
+  const ptrdiff_t step = image->channels;
+  for (ptrdiff_t x = 0; x < image->width; ++x) line[x] = samples[x * step] & mask;
+}
+
+// Hands the complete bytes to the output, and starts the buffer again.
+void hand_over(jpegls_writer& writer, uint8_t* buffer, jpeg_enc_output* out) {
+  jpeg_enc_put_bytes(out, buffer, static_cast<int32_t>(writer.out - buffer));
+  writer.out = buffer;
+}
+
+}  // namespace
+
+bool jpegls_enc_scan(const jpeg_encoder* encoder) {
+  const pxcr_image* image = encoder->image;
+  const jpegls_parameters parameters = jpegls_derive_parameters(encoder->precision, {}, 0);
+  const heap_object<jpegls_state> state = jpegls_state_create(parameters, image->width, encoder->ncomps);
+  const heap_array<uint8_t> buffer = heap_array_new<uint8_t>(jpegls_enc_line_room(image->width));
+  if (!state || !buffer) return false;
+
+  // Stored files of 16-bit samples hold four channels as the image did, whatever its format.
+  const bool wide = encoder->flags & JPEG_ENC_WIDE;
+  const jpeg_channel_order order = wide ? JPEG_STORED_ORDER : jpeg_enc_channel_order(image);
+  const auto load = wide ? load_line<uint16_t> : load_line<uint8_t>;
+  jpegls_writer writer{buffer.data()};
+  for (int32_t y = 0; y < image->height && !encoder->out->failed; ++y) {
+    for (int32_t c = 0; c < encoder->ncomps; ++c) {
+      jpegls_lines& lines = state->components[c];
+      jpegls_begin_line(lines, image->width);
+      load(lines.current, image, y, order[c], parameters.maxval);
+      jpegls_enc_line(*state, writer, c);
+      hand_over(writer, buffer.data(), encoder->out);
+    }
+  }
+  writer.pad();
+  hand_over(writer, buffer.data(), encoder->out);
+  return true;
+}
