@@ -154,3 +154,58 @@ const jp2k_box* jp2k_decode_box_next(jp2k_decoder* decoder);
 
 // The whole picture in a new image.
 pxcr_image* jp2k_decode_file(FILE* file);
+
+// ---- Encoding ----
+//
+// Set the options and add the boxes, then give the picture in one call, or in TILE mode one call for each
+// tile. The setters check next to nothing: options that do not fit together fail the first jp2k_encode. The
+// medium must be seekable, and the file starts at its position 0.
+
+struct jp2k_encoder;
+
+constexpr uint8_t JP2K_DEPTH_OF_IMAGE = 255;
+
+// Boxes of these types are not boxes: their data replaces all that comes before, or after, the code stream.
+constexpr int32_t JP2_HEADER_GROUP = 0x7FFFFFFE;
+constexpr int32_t JP2_TRAILER_GROUP = 0x7FFFFFFF;
+
+struct jp2k_extent {
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// Copies the callbacks and writes nothing yet. Without memory it stores null. Freeing writes nothing either.
+int32_t jp2k_encode_init(jp2k_encoder** encoder, const jp2k_io_callbacks* callbacks);
+void jp2k_encode_free(jp2k_encoder* encoder);
+
+int32_t jp2k_encode_set_mode(jp2k_encoder* encoder, int32_t mode);
+
+// Limits the file to `rate` times the uncompressed size or, without a rate above 0, to `bytes` above 0.
+int32_t jp2k_encode_rate(jp2k_encoder* encoder, double rate, int32_t bytes);
+
+// Sizes of 0 and origins of -1 are derived from the first image. Without effect after the first jp2k_encode.
+int32_t jp2k_encode_size(jp2k_encoder* encoder, const jp2k_size_params* size);
+
+// `ilrates`, from jp2k_malloc, becomes the encoder's. In a record from the getter it stays the encoder's, and
+// lives until it is replaced.
+int32_t jp2k_encode_params(jp2k_encoder* encoder, const jp2k_params* params);
+jp2k_params* jp2k_encode_get_params(jp2k_params* out, const jp2k_encoder* encoder);
+
+// Index -1 stands for the defaults; any other must be below `csize`. Between tiles all parameters may change
+// except for depth and steps, but SOP and EPH markers end with the first change.
+int32_t jp2k_encode_comp_params(jp2k_encoder* encoder, const jp2k_comp_params* params, int32_t index);
+jp2k_comp_params* jp2k_encode_get_comp_params(jp2k_comp_params* out, const jp2k_encoder* encoder,
+                                              int32_t index);
+
+// Copies the box. Fails after the first jp2k_encode.
+int32_t jp2k_encode_box(jp2k_encoder* encoder, const jp2k_box* box);
+
+// The next jp2k_encode looks at no more of an image than this much of its top left corner.
+jp2k_extent jp2k_encode_input_extent(const jp2k_encoder* encoder);
+
+// Encodes the picture, or in TILE mode tile number `tile`, which then lies at the top left of the images. The
+// last tile that has samples ends the file, and every call after that fails.
+int32_t jp2k_encode(jp2k_encoder* encoder, std::span<const pxcr_image* const> images, int32_t tile);
+
+// The whole image, losslessly, from the start of the file.
+int32_t jp2k_encode_file(FILE* file, const pxcr_image* image);

@@ -44,6 +44,8 @@ struct jpc_siz_component {
   bool is_signed = false;
   uint8_t x_sampling = 0;
   uint8_t y_sampling = 0;
+
+  bool operator==(const jpc_siz_component&) const = default;
 };
 
 // Ssiz, which the JP2 header boxes use too.

@@ -145,6 +145,10 @@ body_writer put_body(jpc_stream* out, jpc_component_count count, const jpc_marke
 
 }  // namespace
 
+int64_t jpc_marker_segment_measure(jpc_component_count count, const jpc_marker_segment& segment) {
+  return jpc_marker_kind_lookup(segment.code).parse ? 4 + put_body(nullptr, count, segment.params).length : 2;
+}
+
 int jpc_marker_segment_write(jpc_stream* stream, jpc_component_count& count,
                              const jpc_marker_segment& segment) {
   if (jpc_put_u16(stream, segment.code) < 0) return -1;

@@ -78,6 +78,9 @@ jpc_segment_status jpc_marker_segment_parse(jpc_marker_segment& segment, std::sp
 jpc_segment_status jpc_marker_segment_read(jpc_marker_segment& segment, jpc_stream* stream,
                                            jpc_component_count& count);
 
+// The bytes that writing takes, the marker included.
+int64_t jpc_marker_segment_measure(jpc_component_count count, const jpc_marker_segment& segment);
+
 // 0, or -1 when the stream fails, the body is too long for its length field, or the record is jpc_raw_params.
 int jpc_marker_segment_write(jpc_stream* stream, jpc_component_count& count,
                              const jpc_marker_segment& segment);

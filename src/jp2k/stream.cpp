@@ -216,6 +216,12 @@ bool jpc_stream_is_seekable(jpc_stream* stream) {
   return stream->ops->knows_its_end && stream->ops->seek(stream->backend, 0, JPC_SEEK_CURRENT) >= 0;
 }
 
+int jpc_stream_patch_length(jpc_stream* stream, int32_t start, int32_t offset) {
+  const int32_t end = jpc_stream_tell(stream);
+  if (end < 0 || jpc_stream_seek(stream, start + offset, JPC_SEEK_START) < 0) return -1;
+  return jpc_put_u32(stream, end - start) < 0 || jpc_stream_seek(stream, end, JPC_SEEK_START) < 0 ? -1 : 0;
+}
+
 int jpc_stream_copy(jpc_stream* destination, jpc_stream* source, int32_t count) {
   if (destination->status) return -1;
   std::array<uint8_t, 8192> block;

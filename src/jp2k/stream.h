@@ -144,6 +144,10 @@ int32_t jpc_stream_tell(jpc_stream* stream);
 int32_t jpc_stream_length(jpc_stream* stream);
 bool jpc_stream_is_seekable(jpc_stream* stream);
 
+// Stores the number of bytes from `start` to the current position in the 32-bit field `offset` bytes after
+// `start`, and comes back.
+int jpc_stream_patch_length(jpc_stream* stream, int32_t start, int32_t offset);
+
 int jpc_stream_copy(jpc_stream* destination, jpc_stream* source, int32_t count);
 
 // Writes the `count` bytes of the source from `offset` on, or as many of them as it holds.

@@ -40,7 +40,7 @@ void jpc_tag_tree_reset(jpc_tag_tree& tree) {
   for (jpc_tag_tree_node& node : tree.nodes) node = {.parent = node.parent};
 }
 
-void jpc_tag_tree_copy_state(jpc_tag_tree& destination, const jpc_tag_tree& source) {
+void jpc_tag_tree_copy_state(const jpc_tag_tree& destination, const jpc_tag_tree& source) {
   std::copy(source.nodes.begin(), source.nodes.end(), destination.nodes.begin());
 }
 

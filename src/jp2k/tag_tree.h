@@ -32,7 +32,7 @@ jpc_tag_tree jpc_tag_tree_create(std::span<jpc_tag_tree_node>& storage, int32_t 
 void jpc_tag_tree_reset(jpc_tag_tree& tree);
 
 // Between trees of the same shape.
-void jpc_tag_tree_copy_state(jpc_tag_tree& destination, const jpc_tag_tree& source);
+void jpc_tag_tree_copy_state(const jpc_tag_tree& destination, const jpc_tag_tree& source);
 
 inline const jpc_tag_tree_node& jpc_tag_tree_leaf(const jpc_tag_tree& tree, int32_t leaf) {
   return tree.nodes[leaf];
