@@ -1,0 +1,112 @@
+// The lossless and JPEG-LS encoders, read by the peers and by our own decoder.
+
+#include "lossless_files.h"
+#include "support/peer_avcodec.h"
+
+namespace lossless_files {
+namespace {
+
+void expect_exact(const byte_string& file, const pxcr_image_ptr& picture) {
+  EXPECT_TRUE(same_samples(peer_decode(file).get(), picture.get()));
+  EXPECT_TRUE(same_samples(decode(file).get(), picture.get()));
+}
+
+TEST(JpegLosslessEncode, EveryDepthIsExact) {
+  for (int depth = 2; depth <= 16; ++depth) {
+    for (const jpeg_mode mode : {JPEG_MODE_LOSSLESS, JPEG_MODE_LS}) {
+      SCOPED_TRACE(std::to_string(depth) + " bits, mode " + std::to_string(mode));
+      const pxcr_image_ptr picture = varied_picture(depth % 3 == 0 ? 1 : 3, depth);
+      expect_exact(encode_jpeg(picture.get(), {.mode = mode, .depth = depth}), picture);
+    }
+  }
+}
+
+TEST(JpegLosslessEncode, EveryPredictorIsExact) {
+  for (int predictor = 1; predictor <= 7; ++predictor) {
+    for (const int depth : {8, 16}) {
+      SCOPED_TRACE(std::to_string(depth) + " bits, predictor " + std::to_string(predictor));
+      const pxcr_image_ptr picture = varied_picture(predictor % 2 ? 3 : 1, depth);
+      const auto file = [&](bool optimise) {
+        return encode_jpeg(picture.get(),
+                           {.mode = JPEG_MODE_LOSSLESS, .predictor = predictor, .optimise = optimise});
+      };
+      const byte_string standard = file(false);
+      expect_exact(standard, picture);
+      expect_exact(file(true), picture);
+      EXPECT_LT(file(true).size(), standard.size());
+      for_each_isa([&] { EXPECT_EQ(file(false), standard); });
+    }
+  }
+}
+
+TEST(JpegLosslessEncode, ExtremeShapesAndSamples) {
+  const auto jumps = [](int x, int y, int) { return (x + y) % 3 ? 0 : 0x8000; };  // category 16; escapes
+  const pxcr_image_ptr pictures[] = {
+      noise_picture(PXCR_TYPE_U8, 3, 1, 1, 8), noise_picture(PXCR_TYPE_U8, 3, 1, 9, 8),
+      noise_picture(PXCR_TYPE_U16, 3, 65535, 1, 16), make_picture(PXCR_TYPE_U16, 1, 300, 5, jumps),
+      make_picture(PXCR_TYPE_U8, 1, 11, 1,
+                   [](int, int, int) { return 0; })};  // its JPEG-LS scan ends in 0xFF
+  for (const pxcr_image_ptr& picture : pictures) {
+    for (const jpeg_mode mode : {JPEG_MODE_LOSSLESS, JPEG_MODE_LS}) {
+      SCOPED_TRACE("width " + std::to_string(picture->width) + ", mode " + std::to_string(mode));
+      expect_exact(encode_jpeg(picture.get(), {.mode = mode}), picture);
+    }
+  }
+}
+
+TEST(JpegLosslessEncode, ThePrecisionNeedNotBeThatOfTheSamples) {
+  const pxcr_image_ptr whole = noise_picture(PXCR_TYPE_U8, 3, 21, 9, 8);
+  const pxcr_image_ptr view(pxcr_image_create_sub(whole.get(), 1, 1, 19, 7));
+  for (const jpeg_mode mode : {JPEG_MODE_LOSSLESS, JPEG_MODE_LS}) {
+    for (const int depth : {3, 11, 12, 16}) {
+      SCOPED_TRACE(std::to_string(depth) + " bits, mode " + std::to_string(mode));
+      const auto masked = [&](int x, int y, int c) {
+        return sample_at(view.get(), 3 * x + c, y) % (1 << depth);
+      };
+      expect_exact(encode_jpeg(view.get(), {.mode = mode, .depth = depth}),
+                   make_picture(type_for(depth), 3, 19, 7, masked));
+    }
+  }
+}
+
+TEST(JpegLosslessEncode, NoMemory) {
+  const pxcr_image_ptr picture = varied_picture(4, 8);
+  for (const jpeg_mode mode : {JPEG_MODE_LOSSLESS, JPEG_MODE_LS}) {
+    const byte_string whole = encode_jpeg(picture.get(), {.mode = mode, .optimise = true});
+    fail_each_allocation([&] {
+      const byte_string file = encode_jpeg(picture.get(), {.mode = mode, .optimise = true});
+      EXPECT_TRUE(file.empty() || file == whole);
+      return !file.empty();
+    });
+  }
+}
+
+// T.87 leaves an encoder no choice.
+TEST(JpegLsEncode, WritesTheSameScanAsFfmpeg) {
+  const pxcr_image_ptr picture = varied_picture(3, 8, 600, 400);
+  const auto format = avcodec_format::jpeg_ls;
+  const byte_string expected = scan_data(avcodec_encode(format, avcodec_picture_from(format, picture.get())));
+  for_each_isa([&] { EXPECT_EQ(scan_data(encode_jpeg(picture.get(), {.mode = JPEG_MODE_LS})), expected); });
+}
+
+TEST(JpegLsEncode, StatesItsThresholdsBeyond12Bits) {
+  const pxcr_image_ptr picture = varied_picture(1, 12);
+  const byte_string plain = encode_jpeg(picture.get(), {.mode = JPEG_MODE_LS, .depth = 12});
+  EXPECT_EQ(find_segment(plain, JPEG_LSE), plain.size());
+  const byte_string deep = encode_jpeg(picture.get(), {.mode = JPEG_MODE_LS, .depth = 16});
+  const byte_string presets =
+      joined({{1}, two_bytes(65535), two_bytes(258), two_bytes(1027), two_bytes(4356), two_bytes(64)});
+  EXPECT_EQ(deep, with_segment_before_scan(without_segment(deep, JPEG_LSE), JPEG_LSE, presets));
+}
+
+// The first line takes 32 bits. The second takes one for 2^15 samples, and then one for each further sample.
+TEST(JpegLsEncode, TheRunIndexReaches32) {
+  const pxcr_image_ptr flat(pxcr_image_create_zeroed(PXCR_TYPE_U8, 1, 65535, 2));
+  const byte_string file = encode_jpeg(flat.get(), {.mode = JPEG_MODE_LS});
+  constexpr int ones = 32 + 1 + 32767;
+  EXPECT_EQ(scan_data(file).size(), ones / 15 * 2 + 2);
+  EXPECT_TRUE(same_samples(decode(file).get(), flat.get()));
+}
+
+}  // namespace
+}  // namespace lossless_files

@@ -1,0 +1,109 @@
+// Making and editing the lossless and JPEG-LS files of the tests.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "jpeg/jpeg.h"
+#include "jpeg/markers.h"
+#include "support/checks.h"
+#include "support/files.h"
+#include "support/jpeg_decoding.h"
+#include "support/jpeg_encoding.h"
+#include "support/peer_jpeg_program.h"
+
+namespace lossless_files {
+
+// The decoder calls its 16-bit samples signed, but they are not.
+inline pxcr_image_ptr decode(const byte_string& file, pxcr_format format = PXCR_FORMAT_AUTO) {
+  pxcr_image_ptr image = decode_jpeg(file, format);
+  if (image && image->type == PXCR_TYPE_S16) image->type = PXCR_TYPE_U16;
+  return image;
+}
+
+using samples = std::vector<int32_t>;
+
+// Row after row; none without an image.
+inline samples samples_of(const pxcr_image_ptr& image) {
+  samples all;
+  for (int y = 0; image && y < image->height; ++y) {
+    for (int i = 0; i < image->width * image->channels; ++i) all.push_back(sample_at(image.get(), i, y));
+  }
+  return all;
+}
+
+inline byte_string peer_encode(const pxcr_image* image, int depth, const std::string& options) {
+  return jpeg_program_encode(image, depth, "-c " + options);
+}
+
+inline pxcr_image_ptr peer_decode(const byte_string& file) { return jpeg_program_decode(file, "-c"); }
+
+inline pxcr_type type_for(int depth) { return depth > 8 ? PXCR_TYPE_U16 : PXCR_TYPE_U8; }
+
+// A piece of the photograph with a flat band, for long runs, and a noisy one, for the longest codes.
+inline pxcr_image_ptr varied_picture(int channels, int depth, int width = 45, int height = 22) {
+  const pxcr_image_ptr photo = photograph_piece(type_for(depth), channels, width, height, depth);
+  const pxcr_image_ptr noise = noise_picture(type_for(depth), channels, width, height, depth);
+  return make_picture(type_for(depth), channels, width, height, [&](int x, int y, int c) {
+    if (y / 4 == 2) return x % 40 == 31 + c ? (1 << depth) - 1 : 1;
+    return sample_at(y / 4 == 4 ? noise.get() : photo.get(), x * channels + c, y);
+  });
+}
+
+// Where the first such marker of the headers begins; the size of the file if there is none.
+inline size_t find_segment(const byte_string& file, uint8_t marker) {
+  for (size_t at = 2;; at += 2 + (file.at(at + 2) << 8 | file.at(at + 3))) {
+    if (file.at(at + 1) == marker) return at;
+    if (file.at(at + 1) == JPEG_SOS) return file.size();
+  }
+}
+
+// Sets a byte of a segment, counted from the one that follows its length field.
+inline byte_string with_byte(byte_string file, uint8_t marker, int index, int value) {
+  file.at(find_segment(file, marker) + 4 + index) = value;
+  return file;
+}
+
+inline byte_string joined(std::initializer_list<byte_string> parts) {
+  byte_string whole;
+  for (const byte_string& part : parts) whole.insert(whole.end(), part.begin(), part.end());
+  return whole;
+}
+
+inline byte_string two_bytes(size_t value) {
+  return {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+}
+
+inline byte_string segment(uint8_t marker, const byte_string& contents) {
+  return joined({{JPEG_MARKER_PREFIX, marker}, two_bytes(contents.size() + 2), contents});
+}
+
+inline byte_string with_segment_before_scan(byte_string file, uint8_t marker, const byte_string& contents) {
+  const byte_string added = segment(marker, contents);
+  file.insert(file.begin() + find_segment(file, JPEG_SOS), added.begin(), added.end());
+  return file;
+}
+
+inline byte_string without_segment(byte_string file, uint8_t marker) {
+  const auto at = file.begin() + find_segment(file, marker);
+  if (at != file.end()) file.erase(at, at + 2 + (at[2] << 8 | at[3]));
+  return file;
+}
+
+// The entropy-coded data of a file of one scan.
+inline byte_string scan_data(const byte_string& file) {
+  const auto scan = file.begin() + find_segment(file, JPEG_SOS);
+  return {scan + 2 + scan[3], file.end() - 2};
+}
+
+// A file around the given segments and scans, with components 1, 2, ... at full size.
+inline byte_string frame_around(uint8_t marker, uint8_t depth, uint8_t channels, int width, int height,
+                                const byte_string& scans) {
+  byte_string header = joined({{depth}, two_bytes(height), two_bytes(width), {channels}});
+  for (uint8_t id = 1; id <= channels; ++id) header = joined({header, {id, 0x11, 0}});
+  return joined(
+      {{JPEG_MARKER_PREFIX, JPEG_SOI}, segment(marker, header), scans, {JPEG_MARKER_PREFIX, JPEG_EOI}});
+}
+
+}  // namespace lossless_files

@@ -1,0 +1,150 @@
+#include <tuple>
+
+#include "lossless_files.h"
+#include "plain_ls_encoder.h"
+#include "support/peer_avcodec.h"
+
+namespace lossless_files {
+namespace {
+
+byte_string grey_scan(uint8_t component, uint8_t near, const byte_string& data) {
+  return joined({segment(JPEG_SOS, {1, component, 0, near, 0, 0}), data});
+}
+
+byte_string presets(int maxval, int t1, int t2, int t3, int reset) {
+  return joined({{1}, two_bytes(maxval), two_bytes(t1), two_bytes(t2), two_bytes(t3), two_bytes(reset)});
+}
+
+pxcr_image_ptr channel_of(const pxcr_image_ptr& image, int channel) {
+  return make_picture(image->type, 1, image->width, image->height, [&](int x, int y, int) {
+    return sample_at(image.get(), x * image->channels + channel, y);
+  });
+}
+
+TEST(JpegLsDecode, ConformanceFiles) {
+  SKIP_WITHOUT_CORPUS();
+  const std::pair<std::string, std::string> cases[] = {{"t8c0", "test8.ppm"},
+                                                       {"t8c1", "test8.ppm"},
+                                                       {"t8c2", "test8.ppm"},
+                                                       {"t16", "test16.pgm"},
+                                                       {"t8nd", "test8bs2.pgm"}};
+  const auto decoded = [](const std::string& name) {
+    return decode(read_file(corpus_path("jpeg-ls/" + name)));
+  };
+  const auto picture = [](const std::string& name) { return read_pnm(corpus_path("jpeg-ls/" + name)); };
+  for_each_isa([&] {
+    for (const auto& [name, original] : cases) {
+      EXPECT_TRUE(same_samples(decoded(name + "e0.jls").get(), picture(original).get())) << name;
+      EXPECT_TRUE(same_samples(decoded(name + "e3.jls").get(), picture(original).get(), 3)) << name;
+    }
+  });
+  EXPECT_TRUE(same_samples(decoded("t16e3.jls").get(), picture("t16e3.pgm").get()));
+  EXPECT_FALSE(decoded("t8sse0.jls")) << "sub-sampled";
+}
+
+TEST(JpegLsDecode, AgreesWithThePeerAtEveryInterleaveNearAndRestart) {
+  for (const int depth : {2, 4, 6, 8, 12, 16}) {
+    const pxcr_image_ptr picture = varied_picture(3, depth);
+    for (const std::string options :
+         {"0 -m 1", "0 -z 5", "1 -m 0 -z 1", "1 -m 1 -z 5", "2 -m 0 -z 7", "2 -m 1"}) {
+      SCOPED_TRACE(std::to_string(depth) + " bits, -ls " + options);
+      // The peer states its thresholds, which are T.87's defaults, only for near-lossless coding.
+      byte_string file = peer_encode(picture.get(), depth, "-ls " + options);
+      const pxcr_image_ptr expected = peer_decode(file);
+      if (depth <= 12) file = without_segment(file, JPEG_LSE);
+      if (depth > 12 && find_segment(file, JPEG_LSE) == file.size())
+        file = with_segment_before_scan(file, JPEG_LSE, presets(0, 18, 67, 276, 0));
+      EXPECT_TRUE(same_samples(decode(file).get(), expected.get()));
+    }
+  }
+}
+
+TEST(JpegLsDecode, ReadsThePhotographAsFfmpegWritesIt) {
+  const pxcr_image_ptr photo = photograph_piece(PXCR_TYPE_U8, 3, 600, 400);
+  const auto format = avcodec_format::jpeg_ls;
+  EXPECT_TRUE(same_samples(decode(avcodec_encode(format, avcodec_picture_from(format, photo.get()))).get(),
+                           photo.get()));
+}
+
+TEST(JpegLsDecode, EachScanHasItsOwnNearAndComponent) {
+  const pxcr_image_ptr picture = varied_picture(3, 8);
+  byte_string scans;
+  std::array<pxcr_image_ptr, 3> expected;
+  for (const auto& [channel, near] : {std::pair{2, 3}, {0, 0}, {1, 7}}) {
+    const byte_string grey =
+        peer_encode(channel_of(picture, channel).get(), 8, "-ls 0 -m " + std::to_string(near));
+    expected[channel] = peer_decode(grey);
+    scans = joined({scans, grey_scan(channel + 1, near, scan_data(grey))});
+  }
+  const pxcr_image_ptr image = decode(frame_around(JPEG_SOF55, 8, 3, picture->width, picture->height, scans));
+  ASSERT_TRUE(image);
+  for (int c = 0; c < 3; ++c) EXPECT_TRUE(same_samples(channel_of(image, c).get(), expected[c].get()));
+}
+
+TEST(JpegLsDecode, HonoursAnyMaxvalAndReset) {
+  for (const auto& [depth, maxval, reset] :
+       {std::tuple{8, 200, 64}, {8, 5, 3}, {10, 600, 300}, {16, 40000, 40000}}) {
+    SCOPED_TRACE(maxval);
+    const pxcr_image_ptr source = varied_picture(1, depth, 300, 200);
+    const pxcr_image_ptr picture = make_picture(
+        source->type, 1, 300, 200,
+        [&, levels = maxval + 1](int x, int y, int) { return sample_at(source.get(), x, y) % levels; });
+    const plain_ls_encoder::settings settings{.maxval = maxval, .t1 = 2, .t2 = 4, .t3 = 5, .reset = reset};
+    const byte_string file =
+        frame_around(JPEG_SOF55, depth, 1, 300, 200,
+                     joined({segment(JPEG_LSE, presets(maxval, 2, 4, 5, reset)),
+                             grey_scan(1, 0, plain_ls_encoder(settings).encode(picture.get()))}));
+    EXPECT_TRUE(same_samples(decode(file).get(), picture.get()));
+    EXPECT_TRUE(same_samples(peer_decode(file).get(), picture.get()));
+  }
+}
+
+TEST(JpegLsDecode, UnstatedThresholdsBeyond12BitsAreOursOrGiveNoImage) {
+  for (const int depth : {13, 16}) {
+    const pxcr_image_ptr picture = varied_picture(3, depth);
+    const byte_string ours =
+        without_segment(encode_jpeg(picture.get(), {.mode = JPEG_MODE_LS, .depth = depth}), JPEG_LSE);
+    EXPECT_TRUE(same_samples(decode(ours).get(), picture.get()));
+    EXPECT_FALSE(decode(peer_encode(picture.get(), depth, "-ls 1")));
+  }
+}
+
+TEST(JpegLsDecode, AppliesTheMappingTableThatTheScanSelects) {
+  const pxcr_image_ptr indices = make_picture(PXCR_TYPE_U8, 1, 3, 1, [](int x, int, int) { return 3 - x; });
+  byte_string file = encode_jpeg(indices.get(), {.mode = JPEG_MODE_LS, .depth = 2});
+  const auto add_table = [&](const byte_string& table) {
+    file = with_segment_before_scan(file, JPEG_LSE, joined({{2}, table}));
+  };
+  const auto mapped = [&](int selector, pxcr_format format = PXCR_FORMAT_AUTO) {
+    return samples_of(decode(with_byte(file, JPEG_SOS, 2, selector), format));
+  };
+  add_table({5, 3, 0, 0, 0, 10, 11, 12, 20, 21, 22, 30, 31, 32});
+  add_table({200, 4, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 0xD9, 0xFF, 0});
+  add_table({6, 1, 7, 8, 9});
+  EXPECT_EQ(mapped(5), (samples{30, 31, 32, 20, 21, 22, 10, 11, 12}));
+  EXPECT_EQ(mapped(5, PXCR_FORMAT_ABGR), (samples{255, 32, 31, 30, 255, 22, 21, 20, 255, 12, 11, 10}));
+  EXPECT_EQ(mapped(200), (samples{0xFF, 0xD9, 0xFF, 0, 5, 6, 7, 8, 1, 2, 3, 4}));
+  EXPECT_EQ(mapped(0), (samples{3, 2, 1})) << "none selected";
+  EXPECT_EQ(mapped(6), samples{}) << "an index without an entry";
+  EXPECT_EQ(mapped(7), samples{}) << "not defined";
+  add_table({0, 1, 6, 7, 8, 9});
+  EXPECT_EQ(mapped(0), (samples{9, 8, 7}));
+
+  file = encode_jpeg(indices.get(), {.mode = JPEG_MODE_LS, .depth = 9});
+  add_table({1, 1, 0, 0, 1, 2, 3, 4, 0xFF, 0xFE});
+  EXPECT_EQ(mapped(1), (samples{0xFFFE, 0x304, 0x102}));
+}
+
+TEST(JpegLsDecode, RefusesWhatItCannotShow) {
+  const byte_string file = encode_jpeg(varied_picture(3, 8).get(), {.mode = JPEG_MODE_LS});
+  EXPECT_FALSE(decode(with_byte(file, JPEG_SOF55, 0, 17))) << "precision";
+  EXPECT_FALSE(decode(with_byte(file, JPEG_SOF55, 7, 0x21))) << "sub-sampled";
+  EXPECT_FALSE(decode(with_byte(file, JPEG_SOS, 7, 128))) << "NEAR";
+  EXPECT_FALSE(decode(with_byte(file, JPEG_SOS, 8, 3))) << "ILV";
+  EXPECT_FALSE(decode(with_byte(file, JPEG_SOS, 9, 1))) << "point transform";
+  EXPECT_FALSE(decode(with_segment_before_scan(file, JPEG_LSE, presets(256, 0, 0, 0, 0)))) << "MAXVAL";
+  EXPECT_FALSE(decode(with_segment_before_scan(file, JPEG_LSE, {2, 1, 0, 9}))) << "entries of no width";
+}
+
+}  // namespace
+}  // namespace lossless_files
