@@ -4,6 +4,7 @@
 // large enough for any row. deliver() then copies exactly the finished bytes to the caller, if they fit.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -16,11 +17,8 @@ struct fax_pending {
   int64_t stream_bits = 0;  // written since the start of the page, those included
 };
 
-// Room for the buffer's last word, and for a row's framing and empty runs or for a page's trailer.
-constexpr int32_t FAX_WRITER_MARGIN = 32;
-
-// No code spends more than eight bits on each pixel that it covers.
-constexpr size_t fax_writer_capacity(int32_t width) { return static_cast<size_t>(width) + FAX_WRITER_MARGIN; }
+// The writer's buffer, with room for the word that is stored last.
+constexpr int32_t fax_writer_capacity(int32_t width) { return fax_max_out_bytes(width) + 8; }
 
 class fax_bit_writer {
  public:

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 
 #include "fax/memory.h"
 #include "fax/words.h"
@@ -36,7 +35,8 @@ FAX_INLINE const int32_t* fax_b1_right_of(const int32_t* b1, int32_t a0) {
   return b1;
 }
 
-// After a vertical mode the colour has changed, so b1 goes to a neighbour: nearly always the next one.
+// After a vertical mode the colour has changed, so b1 goes to a neighbour: nearly always the next one. The
+// inner tests matter only where the list repeats a position, which then counts as so many changes.
 FAX_INLINE const int32_t* fax_b1_after_vertical(const int32_t* b1, int32_t a0, int32_t width) {
   if (b1[-1] > a0) [[unlikely]] {
     if (a0 < *b1 - 1 || *b1 == width) return b1 - 1;

@@ -10,7 +10,7 @@
 
 // The outcome of the latest row call.
 enum fax_row_status {
-  FAX_ROW_DECODED,
+  FAX_ROW_OK,
   FAX_ROW_REFUSED,   // for its buffers; nothing else has changed
   FAX_ROW_PAGE_END,  // RTC or EOFB; this is final
   FAX_ROW_ERROR,     // and so is this
@@ -21,7 +21,7 @@ struct fax_decoder {
   int32_t width = 0;
   int32_t rows_left = 0;
   int32_t rows_done = 0;
-  fax_row_status row_status = FAX_ROW_DECODED;
+  fax_row_status row_status = FAX_ROW_OK;
   fax_read_ahead read_ahead{};
   fax_array<uint64_t> run_words{};
   fax_change_list code_row{};  // these two only where rows may be two-dimensional

@@ -43,7 +43,7 @@ FAX_INLINE int32_t fax_encode_row(fax_destination dst, fax_source src, fax_encod
 
 // The pending bits, then so many EOLs, then zeros to the end of the byte.
 inline int32_t fax_encode_trailer(fax_destination dst, fax_encoder& encoder, int eols) {
-  uint8_t coded[FAX_WRITER_MARGIN];
+  uint8_t coded[fax_writer_capacity(0)];
   fax_bit_writer writer(coded, encoder.pending);
   for (int i = 0; i < eols; ++i) writer.put(FAX_EOL);
   writer.fill_before(0);

@@ -29,6 +29,10 @@ constexpr int32_t FAX_MAX_WIDTH = 1 << 30;
 constexpr bool fax_width_is_valid(int32_t width) { return width > 0 && width <= FAX_MAX_WIDTH; }
 constexpr int32_t fax_bytes_per_row(int32_t width) { return width / 8 + (width % 8 != 0); }
 
+// The most that an encoder's row call or fini writes. No code spends more than eight bits on each pixel that
+// it covers; the rest is for the framing and the empty runs at either end, or for RTC.
+constexpr int32_t fax_max_out_bytes(int32_t width) { return width + 16; }
+
 using fax_source = std::span<const uint8_t>;
 using fax_destination = std::span<uint8_t>;
 

@@ -36,7 +36,6 @@ int32_t g3fax_measure_width(auto reader, const fax_decoder& decoder) {
   return row_ends_data(decoder) || eol_follows(reader) ? width : 0;
 }
 
-// FAX_ROW_DECODED when the decoder is ready for its first row.
 fax_row_status g3fax_decoder_setup(fax_destination dst, auto reader, fax_decoder& decoder) {
   if (!(decoder.options & FAX_OPT_NO_EOL)) {
     decoder.width = g3fax_measure_width(reader, decoder);
@@ -44,7 +43,7 @@ fax_row_status g3fax_decoder_setup(fax_destination dst, auto reader, fax_decoder
     // Before the data can have memory allocated in its name.
     if (!fax_row_fits(dst, decoder.width)) return FAX_ROW_REFUSED;
   }
-  return fax_decoder_allocate(decoder, !(decoder.options & FAX_OPT_1D)) ? FAX_ROW_DECODED : FAX_ROW_ERROR;
+  return fax_decoder_allocate(decoder, !(decoder.options & FAX_OPT_1D)) ? FAX_ROW_OK : FAX_ROW_ERROR;
 }
 
 // Four EOLs in a row are taken for RTC. One or three that a row follows are passed over.
@@ -62,7 +61,7 @@ FAX_INLINE bool at_tagged_rtc(auto reader, int eols) {
   return eols == 0;
 }
 
-// Moves to the row's tag bit or first code, and gives FAX_ROW_DECODED if there is a row.
+// Moves to the row's tag bit or first code.
 template <fax_scheme Scheme>
 FAX_INLINE fax_row_status find_row(auto& reader, fax_options options) {
   const bool has_eols = !(options & FAX_OPT_NO_EOL);
@@ -70,10 +69,10 @@ FAX_INLINE fax_row_status find_row(auto& reader, fax_options options) {
     if (!reader.skip_past_eol()) return FAX_ROW_ERROR;
     reader.look_ahead(FAX_SHORT_LOOK_AHEAD);
   }
-  if (options & FAX_OPT_NO_RTC) return FAX_ROW_DECODED;
+  if (options & FAX_OPT_NO_RTC) return FAX_ROW_OK;
   if (accept_rtc(reader)) return FAX_ROW_PAGE_END;
   if (Scheme != FAX_MH && at_tagged_rtc(reader, has_eols ? 4 : 3)) return FAX_ROW_PAGE_END;
-  return FAX_ROW_DECODED;
+  return FAX_ROW_OK;
 }
 
 FAX_INLINE fax_row_status g3fax_row_mh(fax_destination dst, auto& reader, fax_decoder& decoder) {
@@ -82,20 +81,21 @@ FAX_INLINE fax_row_status g3fax_row_mh(fax_destination dst, auto& reader, fax_de
   fax_row<FAX_MH> row(decoder);
   if (fax_dec_1d(reader, row) != FAX_AT_WIDTH || reader.overran()) {
     row.abandon(dst);
+    // The zeros past the end of the source look like an invalid code too.
     reader.skip(FAX_EOL_START.length);
     const bool cut_off = reader.overran() && !eol_follows(row_start);
     // The next call finds its footing at the next EOL.
     reader = row_start;
-    return has_eols && !cut_off ? FAX_ROW_DECODED : FAX_ROW_ERROR;
+    return has_eols && !cut_off ? FAX_ROW_OK : FAX_ROW_ERROR;
   }
   row.finish(dst, decoder);
 
   const int32_t pad = fax_row_pad(decoder.options, reader.position() - row_start.position());
-  reader.look_ahead(pad +
-                    (decoder.options & FAX_OPT_ALIGN_BYTE ? FAX_SHORT_LOOK_AHEAD : FAX_LONG_LOOK_AHEAD));
+  const int beyond_pad = decoder.options & FAX_OPT_ALIGN_BYTE ? FAX_SHORT_LOOK_AHEAD : FAX_LONG_LOOK_AHEAD;
+  reader.look_ahead(pad + beyond_pad);
   // The search for an EOL passes over a pad of any length, where skipping this one might bite into the EOL.
   if (!has_eols) reader.skip(pad);
-  return FAX_ROW_DECODED;
+  return FAX_ROW_OK;
 }
 
 // Whether a two-dimensional row on a page with EOLs has its EOL after it. A short row is tolerated.
@@ -120,7 +120,7 @@ FAX_INLINE fax_row_status g3fax_row_mr(fax_destination dst, auto& reader, fax_de
     const fax_row_end end = one_dimensional ? fax_dec_1d(reader, row)
                                             : fax_dec_2d(reader, row, decoder.ref_row.get(), last_mode_bits);
     sound = end == FAX_AT_WIDTH && !reader.overran();
-    // Two-dimensional rows have no pad, so the next row begins wherever the page's bits say.
+    // After a two-dimensional row this one began anywhere, so its pad is reckoned from the start of the page.
     if (Scheme == FAX_MR_NO_EOL && one_dimensional)
       reader.skip(fax_row_pad(decoder.options, 8 * decoder.read_ahead.page_bytes + reader.position()));
     reader.look_ahead(FAX_SHORT_LOOK_AHEAD);
@@ -130,17 +130,14 @@ FAX_INLINE fax_row_status g3fax_row_mr(fax_destination dst, auto& reader, fax_de
     return FAX_ROW_ERROR;
   }
   row.finish(dst, decoder);
-  return FAX_ROW_DECODED;
+  return FAX_ROW_OK;
 }
 
 template <fax_scheme Scheme>
 FAX_INLINE fax_row_status decode_row(fax_destination dst, auto& reader, fax_decoder& decoder) {
-  if (!decoder.run_words) {
-    if (const fax_row_status status = g3fax_decoder_setup(dst, reader, decoder); status != FAX_ROW_DECODED)
-      return status;
-  }
-  if (const fax_row_status status = find_row<Scheme>(reader, decoder.options); status != FAX_ROW_DECODED)
-    return status;
+  fax_row_status status = decoder.run_words ? FAX_ROW_OK : g3fax_decoder_setup(dst, reader, decoder);
+  if (status == FAX_ROW_OK) status = find_row<Scheme>(reader, decoder.options);
+  if (status != FAX_ROW_OK) return status;
   if (decoder.rows_left == 0) return FAX_ROW_ERROR;
   if (!fax_row_fits(dst, decoder.width)) return FAX_ROW_REFUSED;
   if constexpr (Scheme == FAX_MH) {
@@ -154,7 +151,7 @@ template <fax_scheme Scheme, fax_bit_order Order>
 int32_t decode_line(fax_destination dst, fax_source src, fax_decoder& decoder) {
   fax_bit_reader<Order> reader(src, decoder.read_ahead);
   decoder.row_status = decode_row<Scheme>(dst, reader, decoder);
-  if (decoder.row_status != FAX_ROW_DECODED) return FAX_FAILED;
+  if (decoder.row_status != FAX_ROW_OK) return FAX_FAILED;
   if (row_ends_data(decoder)) decoder.row_status = FAX_ROW_PAGE_END;
   ++decoder.rows_done;
   --decoder.rows_left;
@@ -189,7 +186,7 @@ int32_t g3fax_decoder_fini(g3fax_dec_state* state) {
   const fax_decoder& decoder = state->decoder;
   // A page without RTC may be left at any row.
   const bool complete = decoder.row_status == FAX_ROW_PAGE_END ||
-                        (decoder.row_status == FAX_ROW_DECODED && decoder.options & FAX_OPT_NO_RTC);
+                        (decoder.row_status == FAX_ROW_OK && decoder.options & FAX_OPT_NO_RTC);
   return complete ? fax_raster_size(decoder) : FAX_FAILED;
 }
 

@@ -25,7 +25,7 @@ FAX_INLINE fax_row_status decode_row(fax_destination dst, auto& reader, fax_deco
   row.finish(dst, decoder);
   // A mode code loads nothing when EOFB follows it, which leaves the look-ahead where it was before the code.
   reader.look_ahead(FAX_LONG_LOOK_AHEAD - (reader.at(FAX_EOL_START) ? last_mode_bits : 0));
-  return FAX_ROW_DECODED;
+  return FAX_ROW_OK;
 }
 
 template <fax_bit_order Order>
@@ -33,7 +33,7 @@ int32_t decode_line(fax_destination dst, fax_source src, fax_decoder& decoder) {
   fax_bit_reader<Order> reader(src, decoder.read_ahead);
   decoder.row_status = decode_row(dst, reader, decoder);
   if (decoder.row_status == FAX_ROW_REFUSED) return FAX_FAILED;
-  if (decoder.row_status != FAX_ROW_DECODED) {
+  if (decoder.row_status != FAX_ROW_OK) {
     // Only what the start of the page loads is counted.
     return fax_bit_reader<Order>(src, decoder.read_ahead).suspend(decoder.read_ahead);
   }

@@ -50,6 +50,12 @@ class fax_row {
   // Only a flood of empty runs can fill the list.
   FAX_INLINE bool has_room() const { return !LISTED || end_ <= limit_; }
 
+  // In G3 an EOL stands for the terminating code that a short row lacks. A row that fails later is read again
+  // from each of these EOLs, so without a limit a page of them would take quadratic time.
+  FAX_INLINE bool accept_stray_eol(auto& reader) {
+    return Scheme != FAX_MMR && ++stray_eols_ <= MOST_STRAY_EOLS && reader.accept(FAX_EOL);
+  }
+
   FAX_INLINE void finish(fax_destination dst, fax_decoder& decoder) {
     fax_store_runs(dst.data(), words_, a0);
     if constexpr (LISTED) {
@@ -66,11 +72,13 @@ class fax_row {
 
  private:
   static constexpr bool LISTED = Scheme != FAX_MH;
+  static constexpr int MOST_STRAY_EOLS = 64;
 
   uint64_t* words_;
   const int32_t* first_ = nullptr;
   int32_t* end_ = nullptr;
   const int32_t* limit_ = nullptr;
+  int stray_eols_ = 0;
 };
 
 constexpr int32_t FAX_NO_RUN = -1;
@@ -81,31 +89,29 @@ FAX_INLINE fax_run_entry fax_peek_run_code(const auto& reader) {
 }
 
 // Where the run that starts at `x` ends, or FAX_NO_RUN. Any end past the width is given as width + 1.
-template <fax_scheme Scheme, fax_colour Colour>
-FAX_INLINE int32_t fax_read_run(auto& reader, int32_t x, int32_t width) {
+template <fax_colour Colour>
+FAX_INLINE int32_t fax_read_run(auto& reader, auto& row, int32_t x) {
   for (;;) {
     const fax_run_entry code = fax_peek_run_code<Colour>(reader);
-    // In G3 an EOL stands for the terminating code that a short row lacks.
     if (code.length == 0) [[unlikely]]
-      return Scheme != FAX_MMR && reader.accept(FAX_EOL) ? x : FAX_NO_RUN;
+      return row.accept_stray_eol(reader) ? x : FAX_NO_RUN;
     reader.skip(code.length);
-    x = std::min(x + code.run, width + 1);
+    x = std::min(x + code.run, row.width + 1);
     if (code.run < FAX_MAKE_UP_STEP) [[likely]]
       return x;
   }
 }
 
 // A run that passes the width is cut there.
-template <fax_colour Colour, fax_scheme Scheme>
-FAX_INLINE bool fax_dec_run(auto& reader, fax_row<Scheme>& row) {
-  const int32_t a1 = fax_read_run<Scheme, Colour>(reader, row.a0, row.width);
+template <fax_colour Colour>
+FAX_INLINE bool fax_dec_run(auto& reader, auto& row) {
+  const int32_t a1 = fax_read_run<Colour>(reader, row, row.a0);
   if (a1 == FAX_NO_RUN) return false;
   row.change_at(std::min(a1, row.width));
   return true;
 }
 
-template <fax_scheme Scheme>
-FAX_INLINE fax_row_end fax_dec_1d(auto& reader, fax_row<Scheme>& row) {
+FAX_INLINE fax_row_end fax_dec_1d(auto& reader, auto& row) {
   while (row.has_room() && fax_dec_run<FAX_WHITE>(reader, row)) {
     if (row.a0 == row.width) return FAX_AT_WIDTH;
     if (!fax_dec_run<FAX_BLACK>(reader, row)) break;
@@ -114,11 +120,11 @@ FAX_INLINE fax_row_end fax_dec_1d(auto& reader, fax_row<Scheme>& row) {
   return FAX_AT_FAULT;
 }
 
-template <fax_colour Colour, fax_scheme Scheme>
-FAX_INLINE bool fax_dec_horizontal(auto& reader, fax_row<Scheme>& row) {
-  const int32_t a1 = fax_read_run<Scheme, Colour>(reader, row.a0, row.width);
+template <fax_colour Colour>
+FAX_INLINE bool fax_dec_horizontal(auto& reader, auto& row) {
+  const int32_t a1 = fax_read_run<Colour>(reader, row, row.a0);
   if (a1 == FAX_NO_RUN) return false;
-  const int32_t a2 = fax_read_run<Scheme, fax_other_colour(Colour)>(reader, a1, row.width);
+  const int32_t a2 = fax_read_run<fax_other_colour(Colour)>(reader, row, a1);
   if (a2 == FAX_NO_RUN || a2 > row.width) return false;
   row.change_at(a1);
   row.change_at(a2);
@@ -147,9 +153,9 @@ FAX_INLINE fax_row_end fax_dec_2d(auto& reader, fax_row<Scheme>& row, const int3
       b1 += 2;
     } else if (mode.kind == FAX_MODE_HORIZONTAL) {
       last_mode_bits = 0;
-      if (!(row.colour() == FAX_WHITE ? fax_dec_horizontal<FAX_WHITE>(reader, row)
-                                      : fax_dec_horizontal<FAX_BLACK>(reader, row)))
-        break;
+      const bool sound = row.colour() == FAX_WHITE ? fax_dec_horizontal<FAX_WHITE>(reader, row)
+                                                   : fax_dec_horizontal<FAX_BLACK>(reader, row);
+      if (!sound) break;
       if (row.a0 == row.width) return FAX_AT_WIDTH;
       b1 = fax_b1_right_of(b1, row.a0);
     } else if (Scheme != FAX_MR_NO_EOL || reader.overran()) {

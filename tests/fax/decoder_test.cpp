@@ -76,6 +76,7 @@ TEST(G3Decoder, MeetsDamage) {
       {"nor without EOLs", MH_NO_EOL, 2, WHITE_ROW + BROKEN_ROW + RTC, -1, {0, 0, 0}},
       {"a long run is cut", MH, 2, mh + EOL + "10011 000011000" + RTC, 4, {0, 0, 0, 255}},
       {"an EOL is a run of 0", MH, 2, mh + EOL + "10011" + EOL + "10011" + RTC, 4, {0, 0, 0, 0}},
+      {"but not without end", MH_NO_RTC, 2, mh + repeat(EOL, 101) + WHITE_ROW, 4, {0, 0}},
       {"no code in MR", MR, 2, mr + EOL + "1" + BROKEN_ROW + RTC, -1, {0, 0, 0}},
       {"an extension", MR, 2, mr + EOL + "0 0000001111" + RTC, -1, {0, 0}},
       {"which is passed over without EOLs",

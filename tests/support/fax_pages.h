@@ -30,7 +30,9 @@ struct fax_format {
 };
 
 // Room for the page in any format.
-inline size_t coded_bound(const bilevel_page& page) { return (page.width + size_t{16}) * page.height + 16; }
+inline size_t coded_bound(const bilevel_page& page) {
+  return fax_max_out_bytes(page.width) * (page.height + size_t{1});
+}
 
 inline int32_t encode_page(fax_destination dst, const bilevel_page& page, fax_format format) {
   return format.group == 3 ? g3fax_encode(dst, page.raster, page.width, page.height, format.k, format.options)
