@@ -73,6 +73,11 @@ constexpr int32_t pxcr_element_size(pxcr_type type) { return (pxcr_type_bits(typ
 // The bytes of a row without padding; -1 for a bad argument, or when its samples or bytes exceed 2^31 - 1.
 int32_t pxcr_packed_row_size(pxcr_type type, int32_t channels, int32_t width);
 
+// Whether rows of that many bytes lie clear of one another at this stride, or are all the same row.
+constexpr bool pxcr_stride_holds(int64_t stride, int64_t row_bytes) {
+  return stride == 0 || stride >= row_bytes || -stride >= row_bytes;
+}
+
 // Describes the caller's data in the caller's header. Null when the geometry is refused; the header is then
 // overwritten all the same, except for its flags.
 pxcr_image* pxcr_image_fill_header(pxcr_image* header, pxcr_type type, int32_t channels, int32_t width,
