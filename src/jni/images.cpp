@@ -104,9 +104,13 @@ bool jni_image_header_to_java(JNIEnv* env, jobject object, const pxcr_image* hea
   return true;
 }
 
-pxcr_image_ptr jni_image_load(JNIEnv* env, jobject object) {
+pxcr_image_ptr jni_image_load(JNIEnv* env, jobject object, int32_t packed_bits) {
   jni_image_object image;
   if (!read_image_object(env, object, image)) return nullptr;
+  const int32_t width = image.header.width;
+  // Packed rows are checked and copied as those of a narrower image.
+  if (image.header.type == PXCR_TYPE_U8 && packed_bits > 0 && packed_bits < 8)
+    image.header.width = (int64_t{width} * packed_bits + 7) / 8;
 
   pxcr_image_ptr copy;
   const auto fits = [&](int32_t length) { return rows_fit(image, length); };
@@ -117,6 +121,7 @@ pxcr_image_ptr jni_image_load(JNIEnv* env, jobject object) {
     return pxcr_image_copy(copy.get(), pinned) == PXCR_OK;
   };
   if (!jni_image_pin(env, object, image, JNI_READ_ONLY, fits, load)) return nullptr;
+  copy->width = width;
   copy->format = image.header.format;
   return copy;
 }

@@ -21,8 +21,10 @@ bool jni_image_header_from_java(JNIEnv* env, jobject object, pxcr_image* header)
 // Writes type, channels, width, height, stride, format and bitoffset; offset and data are left alone.
 bool jni_image_header_to_java(JNIEnv* env, jobject object, const pxcr_image* header);
 
-// A packed copy of the image, with its format, and with a bit offset of 0.
-pxcr_image_ptr jni_image_load(JNIEnv* env, jobject object);
+// A packed copy of the image, with its format, and with a bit offset of 0. A `packed_bits` of 1, 2 or 4 says
+// that the bytes of a PXCR_TYPE_U8 image hold several samples of that many bits each. Its rows, in the array
+// and in the copy, then end with their last sample and so are shorter than the type implies.
+pxcr_image_ptr jni_image_load(JNIEnv* env, jobject object, int32_t packed_bits = 0);
 
 // Writes `samples`, which must match the Java image in type, channels and size, into its rows.
 bool jni_image_commit(JNIEnv* env, jobject object, const pxcr_image* samples);
