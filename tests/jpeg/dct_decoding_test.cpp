@@ -1,0 +1,246 @@
+// The pixels of sequential and progressive DCT frames.
+
+#include "dct_files.h"
+#include "support/checks.h"
+#include "support/jpeg_decoding.h"
+#include "support/peer_jpeg.h"
+
+namespace {
+
+constexpr int INTERPOLATE = 0;
+
+// A new image whose channels are the given ones of `image`; -1 stands for opaque alpha.
+pxcr_image_ptr pick_channels(const pxcr_image* image, const std::vector<int>& channels) {
+  const int opaque = image->type == PXCR_TYPE_U8 ? 255 : 4095;
+  return make_picture(image->type, channels.size(), image->width, image->height, [&](int x, int y, int c) {
+    return channels[c] < 0 ? opaque : sample_at(image, x * image->channels + channels[c], y);
+  });
+}
+
+testing::AssertionResult agrees_with_peer(const byte_string& file, int filter) {
+  const pxcr_image_ptr ours = decode_jpeg(file, PXCR_FORMAT_AUTO, filter);
+  const pxcr_image_ptr theirs = peer_jpeg_decode(file, filter == INTERPOLATE);
+  if (ours && psnr(ours.get(), theirs.get()) < 48)
+    return testing::AssertionFailure() << psnr(ours.get(), theirs.get()) << " dB";
+  return same_samples(ours.get(), theirs.get(), 6);
+}
+
+TEST(JpegDct, ThePhotographAgreesWithThePeerOnEveryInstructionSet) {
+  for (const char* name : {"flower.png.im_q85_420_R13B.jpg", "flower.png.im_q85_420_progr.jpg"}) {
+    const byte_string file = read_file(photograph_file(name));
+    EXPECT_GE(psnr(decode_jpeg(file).get(), peer_jpeg_decode(file).get()), 48) << name;
+  }
+  // Noise at full quality has the longest codes and magnitudes, and refinements with over 32 corrections.
+  const pxcr_image_ptr noise = noise_picture(PXCR_TYPE_U8, 3, 96, 64, 8);
+  for (const bool progressive : {false, true}) {
+    const byte_string file = peer_jpeg_encode(noise.get(), {.quality = 100, .progressive = progressive});
+    EXPECT_TRUE(agrees_with_peer(file, INTERPOLATE));
+    const pxcr_image_ptr best = decode_jpeg(file);
+    for_each_isa([&] { EXPECT_TRUE(same_samples(decode_jpeg(file).get(), best.get())); });
+  }
+}
+
+TEST(JpegDct, EverySamplingAndScanLayoutAgreesWithThePeer) {
+  for (const char* sampling :
+       {"1x1", "2x1", "2x2", "1x2", "3x1", "4x2", "2x2,2x1,1x2", "1x1,2x2,1x1", "4x1,2x1,2x1"}) {
+    for (const char* script : {"", "0; 1; 2;", "1 2; 0;"}) {
+      for (const auto& [width, height] : {std::pair{67, 35}, {1, 1}}) {
+        const byte_string file = cjpeg(std::string("-restart 3B -sample ") + sampling, width, height, script);
+        const pxcr_image_ptr ours = decode_jpeg(file, PXCR_FORMAT_RGB, JPEG_FILTER_REPLICATE);
+        EXPECT_TRUE(same_samples(ours.get(), peer_jpeg_decode(file, false).get(), 4))
+            << sampling << ", scans " << script << ", width " << width;
+      }
+    }
+  }
+  EXPECT_TRUE(agrees_with_peer(cjpeg("-sample 2x1", 201, 99), INTERPOLATE));
+  EXPECT_TRUE(agrees_with_peer(cjpeg("-grayscale -sample 2x2", 201, 99), INTERPOLATE));
+  EXPECT_TRUE(agrees_with_peer(cjpeg("-grayscale -sample 2x2 -progressive", 201, 99), INTERPOLATE));
+}
+
+TEST(JpegDct, EveryProgressionGivesTheSamePicture) {
+  const char* scripts[] = {
+      "0: 0 0 0 0; 1: 0 0 0 0; 2: 0 0 0 0; 0: 1 63 0 0; 1: 1 63 0 0; 2: 1 63 0 0;",
+      "1 2: 0 0 0 1; 0: 0 0 0 2; 0: 0 0 2 1; 0 2: 0 0 1 0; 1: 0 0 1 0; 2: 1 63 0 0; 1: 9 63 0 1; 1: 1 8 0 1;"
+      "1: 1 63 1 0; 0: 1 63 0 3; 0: 1 1 3 2; 0: 2 63 3 2; 0: 1 63 2 1; 0: 1 20 1 0; 0: 21 63 1 0;",
+  };
+  for (const std::string sampling : {"-sample 1x1", "-sample 2x1", "-sample 2x2"}) {
+    const byte_string plain = cjpeg(sampling + " -progressive", 112, 80);
+    EXPECT_TRUE(agrees_with_peer(plain, INTERPOLATE)) << sampling;
+    for (const char* script : scripts) {
+      for (const char* restart : {"", " -restart 5B"}) {
+        const byte_string file = cjpeg(sampling + restart, 112, 80, script);
+        EXPECT_TRUE(same_samples(decode_jpeg(file).get(), decode_jpeg(plain).get()))
+            << sampling << restart << script;
+      }
+    }
+  }
+}
+
+TEST(JpegDct, TwelveBitsAgreeWithThePeer) {
+  for (const auto& [channels, options] : {std::pair{1, ""}, {3, ""}, {3, "-z 2"}, {3, "-s 1x1,2x1,2x1"}}) {
+    const scratch_folder folder;
+    const byte_string file = jpeg_12_bits(options, channels, 77, 45);
+    write_file(folder / "in", file);
+    ASSERT_EQ(folder.run("jpeg in out").status, 0);
+    const pxcr_image_ptr ours = decode_jpeg(file);
+    ASSERT_TRUE(ours);
+    EXPECT_EQ(ours->type, PXCR_TYPE_S16);
+    EXPECT_GE(psnr(ours.get(), read_pnm(folder / "out").get(), 12), 60)
+        << channels << " channels " << options;
+  }
+}
+
+// The 4:2:0 samples of a 24 x 40 frame, and of its padding to 32 x 48, enlarged by the triangle filter with
+// an edge after `edge_column` columns and below every `edge_rows` rows. Then converted to RGB.
+pxcr_image_ptr interpolated_rgb(const byte_string& file, int edge_column, int edge_rows) {
+  const pxcr_image_ptr padded =
+      decode_jpeg(patched(file, JPEG_SOF0, 5, {0, 48, 0, 32}), PXCR_FORMAT_AS_STORED, JPEG_FILTER_REPLICATE);
+  const auto chroma = [&](int x, int y, int c) {
+    const int column = x / 2, row = y / 2;
+    const int other_column = std::clamp(column + (x % 2 ? 1 : -1), 0, edge_column - 1);
+    const int other_row = y % 2 ? row + ((row + 1) % edge_rows != 0) : std::max(row - 1, 0);
+    const auto blend = [&](int i) {
+      return 3 * sample_at(padded.get(), 6 * i + c, 2 * row) +
+             sample_at(padded.get(), 6 * i + c, 2 * other_row);
+    };
+    return static_cast<uint8_t>((3 * blend(column) + blend(other_column) + 8 - x % 2) >> 4);
+  };
+  return make_picture(PXCR_TYPE_U8, 3, 24, 40, [&](int x, int y, int c) {
+    const uint8_t luma = sample_at(padded.get(), 3 * x, y), cb = chroma(x, y, 1), cr = chroma(x, y, 2);
+    uint8_t rgb[3];
+    pxcr_jpeg_ycbcr_to_rgb(rgb, &luma, &cb, &cr, 1);
+    return rgb[c];
+  });
+}
+
+TEST(JpegDct, EachRequestKeepsItsOwnEdgesOfChromaInterpolation) {
+  // Declared smaller than it is, so that the padding differs from the last row and column.
+  const pxcr_image_ptr noise = noise_picture(PXCR_TYPE_U8, 3, 32, 48, 8);
+  const byte_string file = patched(peer_jpeg_encode(noise.get()), JPEG_SOF0, 5, {0, 40, 0, 24});
+  const auto rgb_of = [&](pxcr_format format, const std::vector<int>& channels) {
+    return pick_channels(decode_jpeg(file, format).get(), channels);
+  };
+  EXPECT_TRUE(same_samples(rgb_of(PXCR_FORMAT_RGB, {0, 1, 2}).get(), interpolated_rgb(file, 16, 24).get()));
+  EXPECT_TRUE(same_samples(rgb_of(PXCR_FORMAT_BGR, {2, 1, 0}).get(), interpolated_rgb(file, 12, 20).get()));
+  EXPECT_TRUE(same_samples(rgb_of(PXCR_FORMAT_ARGB, {1, 2, 3}).get(), interpolated_rgb(file, 16, 8).get()));
+
+  const auto heeds_filter = [](const byte_string& coded) {
+    return !same_samples(decode_jpeg(coded).get(),
+                         decode_jpeg(coded, PXCR_FORMAT_AUTO, JPEG_FILTER_REPLICATE).get());
+  };
+  EXPECT_FALSE(heeds_filter(cjpeg("-progressive")));
+  EXPECT_FALSE(heeds_filter(jpeg_12_bits("-s 1x1,2x2,2x2")));
+  EXPECT_TRUE(heeds_filter(jpeg_12_bits("-s 1x1,2x1,2x1")));
+}
+
+TEST(JpegDct, FormatsAreArrangementsOfTheSamePixels) {
+  const byte_string files[] = {cjpeg("-sample 1x1"), cjpeg("-sample 2x1 -progressive"), jpeg_12_bits(""),
+                               cjpeg("-grayscale"),  cjpeg("-grayscale -progressive"),  jpeg_12_bits("", 1)};
+  for (const byte_string& file : files) {
+    SCOPED_TRACE(&file - files);
+    const pxcr_image_ptr rgb = decode_jpeg(file, PXCR_FORMAT_RGB),
+                         stored = decode_jpeg(file, PXCR_FORMAT_AS_STORED);
+    const auto is = [&](pxcr_format format, const pxcr_image_ptr& source, const std::vector<int>& channels) {
+      return same_samples(decode_jpeg(file, format).get(), pick_channels(source.get(), channels).get());
+    };
+    EXPECT_TRUE(is(PXCR_FORMAT_BGR, rgb, {2, 1, 0}));
+    EXPECT_TRUE(is(PXCR_FORMAT_ARGB, rgb, {-1, 0, 1, 2}));
+    EXPECT_TRUE(is(PXCR_FORMAT_ABGR, rgb, {-1, 2, 1, 0}));
+    EXPECT_TRUE(is(PXCR_FORMAT_GREY, stored, {0}));
+    EXPECT_TRUE(stored->channels == 3 || is(PXCR_FORMAT_RGB, stored, {0, 0, 0}));
+  }
+}
+
+TEST(JpegDct, RequestsGiveTheirFormatAndStrideOrNoImage) {
+  const auto of = [](int channels, const peer_jpeg_settings& settings) {
+    return peer_jpeg_encode(photograph_piece(PXCR_TYPE_U8, channels, 17, 9).get(), settings);
+  };
+  const auto as_12_bits = [](const byte_string& file) { return patched(file, JPEG_SOF0, 4, {12}); };
+  const byte_string full = of(3, {.luma_h = 1, .luma_v = 1}),
+                    ycck = of(4, {.four_channels = PXCR_FORMAT_YCCK});
+  // For the requests -1, 0, 2, 3, 4, 5, 6, 10, 11 and 14: format/stride, or - for no image.
+  const std::pair<byte_string, std::string> cases[] = {
+      {of(1, {}), "2/24 0/24 2/24 3/72 4/72 5/96 6/96 - - -"},
+      {of(2, {}), "0/48 0/48 2/24 3/72 4/72 5/96 6/96 - - -"},
+      {full, "3/72 0/72 2/24 3/72 4/96 5/96 6/96 - - -"},
+      {of(3, {}), "3/96 0/72 2/24 3/96 4/96 5/96 6/96 - - -"},
+      {of(4, {.four_channels = PXCR_FORMAT_AS_STORED}), "10/96 0/96 2/24 3/96 4/96 5/96 6/96 10/96 - -"},
+      {ycck, "11/96 0/96 2/24 3/72 4/72 5/96 6/96 - 11/96 -"},
+      {of(4, {}), "- 0/96 2/24 3/72 4/72 5/96 6/96 - - -"},
+      {as_12_bits(of(1, {})), "2/48 0/48 2/48 3/144 4/144 5/192 6/192 2/48 2/48 2/48"},
+      {as_12_bits(of(2, {})), "0/96 0/96 2/48 0/96 0/96 0/96 0/96 0/96 0/96 0/96"},
+      {as_12_bits(full), "3/192 0/144 2/48 3/192 4/192 5/256 6/256 3/192 3/192 3/192"},
+      {as_12_bits(ycck), "0/192 0/192 2/48 0/192 0/192 0/192 0/192 0/192 0/192 14/192"},
+      {of(1, {.progressive = true}), "2/24 0/24 2/24 3/72 4/72 5/96 6/96 - - -"},
+      {of(3, {.luma_h = 1, .luma_v = 1, .progressive = true}), "3/72 0/72 2/24 3/72 4/72 5/96 6/96 - - -"},
+      {of(3, {.progressive = true}), "3/96 0/96 2/24 3/96 4/96 5/128 6/128 - - -"},
+      {of(4, {.progressive = true}), "- - 2/24 - - - - - - -"},
+  };
+  for (const auto& [file, expected] : cases) {
+    std::string results;
+    for (const int request : {-1, 0, 2, 3, 4, 5, 6, 10, 11, 14}) {
+      const pxcr_image_ptr image = decode_jpeg(file, request);
+      results += image ? std::to_string(image->format) + '/' + std::to_string(image->stride) + ' ' : "- ";
+    }
+    EXPECT_EQ(results, expected + ' ');
+  }
+}
+
+TEST(JpegDct, InksGiveTheColoursThatTheyPrint) {
+  const pxcr_image_ptr picture = photograph_piece(PXCR_TYPE_U8, 4, 45, 27);
+  for (const pxcr_format stored : {PXCR_FORMAT_CMYK, PXCR_FORMAT_YCCK}) {
+    SCOPED_TRACE(stored);
+    const byte_string file =
+        peer_jpeg_encode(picture.get(), {.luma_h = 1, .luma_v = 1, .four_channels = stored});
+    const pxcr_image_ptr light = peer_jpeg_decode(file);
+    const auto at = [&](int x, int y, int c) { return sample_at(light.get(), 4 * x + c, y); };
+    const auto printed = [&](int x, int y, int c) { return at(x, y, c) * at(x, y, 3) / 255; };
+    const auto is = [&](pxcr_format format, int channels, auto rule) {
+      return same_samples(decode_jpeg(file, format).get(),
+                          make_picture(PXCR_TYPE_U8, channels, 45, 27, rule).get(), 4);
+    };
+    EXPECT_TRUE(is(PXCR_FORMAT_RGB, 3, printed));
+    EXPECT_TRUE(is(PXCR_FORMAT_ABGR, 4, [&](int x, int y, int c) { return c ? printed(x, y, 3 - c) : 255; }));
+    EXPECT_TRUE(is(PXCR_FORMAT_GREY, 1, [&](int x, int y, int) {
+      return (299 * printed(x, y, 0) + 587 * printed(x, y, 1) + 114 * printed(x, y, 2)) / 1000;
+    }));
+    EXPECT_TRUE(stored == PXCR_FORMAT_CMYK ||
+                is(PXCR_FORMAT_CMYK, 4, [&](int x, int y, int c) { return 255 - at(x, y, c); }));
+  }
+}
+
+TEST(JpegDct, AFourthComponentWithoutAnAdobeSegmentIsAlpha) {
+  const byte_string file =
+      peer_jpeg_encode(photograph_piece(PXCR_TYPE_U8, 4, 45, 27).get(),
+                       {.luma_h = 1, .luma_v = 1, .four_channels = PXCR_FORMAT_AS_STORED});
+  const pxcr_image_ptr stored = peer_jpeg_decode(file), rgba = decode_jpeg(file);
+  const pxcr_image_ptr expected = make_picture(PXCR_TYPE_U8, 4, 45, 27, [&](int x, int y, int c) {
+    const uint8_t* pixel = pxcr_image_row(stored.get(), y) + 4 * x;
+    uint8_t converted[4] = {0, 0, 0, pixel[3]};
+    pxcr_jpeg_ycbcr_to_rgb(converted, pixel, pixel + 1, pixel + 2, 1);
+    return converted[c];
+  });
+  EXPECT_TRUE(same_samples(rgba.get(), expected.get(), 4));
+  EXPECT_TRUE(
+      same_samples(decode_jpeg(file, PXCR_FORMAT_ABGR).get(), pick_channels(rgba.get(), {3, 2, 1, 0}).get()));
+  EXPECT_TRUE(
+      same_samples(decode_jpeg(file, PXCR_FORMAT_RGB).get(), pick_channels(rgba.get(), {0, 1, 2}).get()));
+}
+
+// One block whose only coefficient is a DC of 4, exactly half a level.
+TEST(JpegDct, FlatBlocksRoundHalvesUpOnlyInSequentialFrames) {
+  const auto level = [](uint8_t frame) {
+    byte_string file = {0xFF, JPEG_SOI, 0xFF, JPEG_DQT, 0, 67, 0};
+    file.resize(file.size() + 64, 4);
+    for (const uint8_t table : {0x00, 0x10})  // codes 00 and 01 for the symbols 0 and 1
+      file.insert(file.end(),
+                  {0xFF, JPEG_DHT, 0, 21, table, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    file.insert(file.end(), {0xFF, frame, 0, 11, 8, 0, 1, 0, 1, 1, 1, 0x11, 0});
+    file.insert(file.end(), {0xFF, JPEG_SOS, 0, 8, 1, 1, 0, 0, 0, 0, 0b01'1'00'111, 0xFF, JPEG_EOI});
+    return sample_at(decode_jpeg(file).get(), 0, 0);
+  };
+  EXPECT_EQ(level(JPEG_SOF0), 129);
+  EXPECT_EQ(level(JPEG_SOF2), 128);
+}
+
+}  // namespace
