@@ -2,7 +2,7 @@
 
 #include "jpeg/decode/progressive.h"
 
-#include <algorithm>
+#include <numeric>
 
 #include "jpeg/decode/output_stage.h"
 #include "jpeg/decode/paths.h"
@@ -19,22 +19,26 @@ constexpr int32_t MAX_COMPONENT_SCANS = JPEG_BLOCK_SIZE * (MAX_POINT_TRANSFORM +
 bool is_dc_scan(const jpeg_decoder& decoder) { return decoder.ss == 0; }
 bool is_first_pass(const jpeg_decoder& decoder) { return decoder.ah == 0; }
 
+bool allocate_planes(jpeg_progressive_work& work) {
+  const jpeg_frame_geometry& frame = work.frame;
+  const int32_t mcu_blocks = std::inner_product(frame.h.begin(), frame.h.end(), frame.v.begin(), 0);
+  work.store = heap_array_zeroed<jpeg_coded_block>(frame.mcus_x, frame.mcus_y, mcu_blocks);
+  if (!work.store) return false;
+  jpeg_coded_block* next = work.store.data();
+  for (int c = 0; c < JPEG_MAX_COMPONENTS; ++c) {
+    work.planes[c] = {.blocks = next, .blocks_x = frame.mcus_x * frame.h[c]};
+    next += work.planes[c].blocks_x * frame.mcus_y * frame.v[c];
+  }
+  return true;
+}
+
 bool start_frame(jpeg_decoder& decoder) {
   const std::optional<jpeg_frame_geometry> frame = jpeg_dec_frame_geometry(decoder);
   if (!frame) return false;
   const std::optional<jpeg_output_plan> plan = jpeg_dec_plan_progressive(decoder, *frame);
   if (!plan) return false;
   decoder.progressive = heap_object_new<jpeg_progressive_work>(*frame, *plan);
-  if (!decoder.progressive) return false;
-  for (int c = 0; c < decoder.nf; ++c) {
-    jpeg_coef_plane& plane = decoder.progressive->planes[c];
-    plane.blocks_x = frame->mcus_x * frame->h[c];
-    plane.blocks = heap_array_zeroed<pxcr_coef_block>(plane.blocks_x, frame->mcus_y, frame->v[c]);
-    if (!plane.blocks) return false;
-    plane.nonzero = heap_array_zeroed<uint64_t>(plane.blocks.size());
-    if (!plane.nonzero) return false;
-  }
-  return true;
+  return decoder.progressive && allocate_planes(*decoder.progressive);
 }
 
 bool check_scan_header(const jpeg_decoder& decoder) {
@@ -58,15 +62,14 @@ bool enter_scan(jpeg_decoder& decoder, const jpeg_scan_geometry& scan) {
   return true;
 }
 
-PXCR_INLINE void jpeg_dec_dc_first(pxcr_coef_block& block, uint64_t& nonzero, int16_t& dc_pred,
-                                   jpeg_bits& bits, const jpeg_huff_dec_table& table, int32_t al) {
+PXCR_INLINE void jpeg_dec_dc_first(jpeg_coded_block& block, int16_t& dc_pred, jpeg_bits& bits,
+                                   const jpeg_huff_dec_table& table, int32_t al) {
   dc_pred += jpeg_huff_decode_value(bits, table).value;
-  block = {static_cast<int16_t>(dc_pred << al)};
-  nonzero = 0;
+  block = {{static_cast<int16_t>(dc_pred << al)}, 0};
 }
 
-PXCR_INLINE void jpeg_dec_dc_refine(pxcr_coef_block& block, jpeg_bits& bits, int32_t al) {
-  block[0] |= jpeg_bits_take(bits, 1) << al;
+PXCR_INLINE void jpeg_dec_dc_refine(jpeg_coded_block& block, jpeg_bits& bits, int32_t al) {
+  block.coef[0] |= jpeg_bits_take(bits, 1) << al;
 }
 
 PXCR_INLINE void decode_dc_scan(jpeg_decoder& decoder, const jpeg_scan_geometry& scan) {
@@ -84,8 +87,7 @@ PXCR_INLINE void decode_dc_scan(jpeg_decoder& decoder, const jpeg_scan_geometry&
         const int32_t at = (mcu_y * v + y) * plane.blocks_x + mcu_x * h + x;
         jpeg_bits_load(bits);
         if (is_first_pass(decoder)) {
-          jpeg_dec_dc_first(plane.blocks[at], plane.nonzero[at], dc_pred[k], bits,
-                            *jpeg_dec_scan_dc(decoder, k), decoder.al);
+          jpeg_dec_dc_first(plane.blocks[at], dc_pred[k], bits, *jpeg_dec_scan_dc(decoder, k), decoder.al);
         } else {
           jpeg_dec_dc_refine(plane.blocks[at], bits, decoder.al);
         }
@@ -104,7 +106,7 @@ PXCR_INLINE void decode_ac_scan(jpeg_decoder& decoder, const jpeg_scan_geometry&
   for (int32_t y = 0; y < scan.mcus_y; ++y) {
     for (int32_t at = y * plane.blocks_x, end = at + scan.mcus_x; at < end; ++at) {
       if (restart.due()) bits = jpeg_bitreader_restart(decoder.bits);
-      DecodeBlock(plane.blocks[at], plane.nonzero[at], bits, ac);
+      DecodeBlock(plane.blocks[at], bits, ac);
     }
   }
 }
@@ -113,7 +115,7 @@ PXCR_INLINE void decode_ac_scan(jpeg_decoder& decoder, const jpeg_scan_geometry&
 PXCR_INLINE void finish_block_row(const jpeg_plane& samples, const jpeg_coef_plane& plane, int32_t y) {
   uint8_t* dst = jpeg_plane_row<uint8_t>(samples, y * JPEG_BLOCK_SIDE);
   for (int32_t x = 0; x < plane.blocks_x; ++x) {
-    const pxcr_coef_block& quantised = plane.blocks[y * plane.blocks_x + x];
+    const pxcr_coef_block& quantised = plane.blocks[y * plane.blocks_x + x].coef;
     alignas(64) pxcr_coef_block coef;
     for (int i = 0; i < JPEG_BLOCK_SIZE; ++i) coef[i] = quantised[i] * plane.quant.steps[i];
     coef[0] += JPEG_DC_LEVEL_SHIFT;

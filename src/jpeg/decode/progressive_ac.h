@@ -11,6 +11,7 @@
 
 #include "imaging/imaging.h"
 #include "jpeg/decode/huffman.h"
+#include "jpeg/decode/progressive.h"
 
 struct jpeg_ac_scan {
   const jpeg_huff_dec_table& table;
@@ -25,8 +26,7 @@ PXCR_INLINE uint32_t jpeg_dec_read_eobrun(jpeg_bits& bits, uint32_t run) {
   return (1 << run) + jpeg_bits_take(bits, run);
 }
 
-PXCR_INLINE void jpeg_dec_ac_first(pxcr_coef_block& block, uint64_t& nonzero, jpeg_bits& bits,
-                                   jpeg_ac_scan& scan) {
+PXCR_INLINE void jpeg_dec_ac_first(jpeg_coded_block& block, jpeg_bits& bits, jpeg_ac_scan& scan) {
   if (scan.eobrun > 0) {
     --scan.eobrun;
     return;
@@ -37,14 +37,23 @@ PXCR_INLINE void jpeg_dec_ac_first(pxcr_coef_block& block, uint64_t& nonzero, jp
     const jpeg_huff_value found = jpeg_huff_decode_value(bits, scan.table);
     z += found.run;
     if (found.value != 0) [[likely]] {
-      block[JPEG_ZIGZAG[z]] = found.value << scan.al;
+      block.coef[JPEG_ZIGZAG[z]] = found.value << scan.al;
       added |= uint64_t{1} << std::min<size_t>(z, JPEG_BLOCK_SIZE - 1);
     } else if (found.run != JPEG_LONGEST_RUN) {
       scan.eobrun = jpeg_dec_read_eobrun(bits, found.run) - 1;
       break;
     }
   }
-  nonzero |= added;
+  block.nonzero |= added;
+}
+
+// Clears the lowest `count` of the bits that are set. Counts are small and erratic, so the first few take no
+// branch.
+PXCR_INLINE uint64_t jpeg_drop_lowest_bits(uint64_t set, uint32_t count) {
+  constexpr uint32_t unconditional = 3;
+  for (uint32_t i = 0; i < unconditional; ++i) set &= set - (i < count);
+  for (uint32_t i = unconditional; i < count; ++i) set &= set - 1;
+  return set;
 }
 
 // Appends `count` bits, up to 63, to `corrections`. At least 32 must be loaded.
@@ -70,11 +79,10 @@ PXCR_INLINE void jpeg_dec_apply_corrections(pxcr_coef_block& block, uint64_t old
   }
 }
 
-PXCR_INLINE void jpeg_dec_ac_refine(pxcr_coef_block& block, uint64_t& nonzero, jpeg_bits& bits,
-                                    jpeg_ac_scan& scan) {
+PXCR_INLINE void jpeg_dec_ac_refine(jpeg_coded_block& block, jpeg_bits& bits, jpeg_ac_scan& scan) {
   const uint64_t band = (UINT64_MAX << scan.ss) & (UINT64_MAX >> (63 - scan.se));
   const int32_t step = 1 << scan.al;
-  const uint64_t old = nonzero & band;
+  const uint64_t old = block.nonzero & band;
   // What lies ahead in the band.
   uint64_t old_ahead = old;
   uint64_t zeros_ahead = band & ~old;
@@ -93,14 +101,14 @@ PXCR_INLINE void jpeg_dec_ac_refine(pxcr_coef_block& block, uint64_t& nonzero, j
       break;
     }
 
-    for (uint32_t i = 0; i < run; ++i) zeros_ahead &= zeros_ahead - 1;
+    zeros_ahead = jpeg_drop_lowest_bits(zeros_ahead, run);
     const uint64_t target = zeros_ahead & -zeros_ahead;  // none if damage has run past the band
     const uint64_t passed = old_ahead & (target - 1);
     jpeg_dec_read_corrections(corrections, bits, std::popcount(passed));
     old_ahead ^= passed;
     zeros_ahead ^= target;
     if (value != 0 && target != 0) [[likely]] {
-      block[JPEG_ZIGZAG[std::countr_zero(target)]] = value;
+      block.coef[JPEG_ZIGZAG[std::countr_zero(target)]] = value;
       added |= target;
     }
   }
@@ -109,6 +117,6 @@ PXCR_INLINE void jpeg_dec_ac_refine(pxcr_coef_block& block, uint64_t& nonzero, j
     jpeg_bits_load(bits);
     jpeg_dec_read_corrections(corrections, bits, std::popcount(old_ahead));
   }
-  jpeg_dec_apply_corrections(block, old, corrections, step);
-  nonzero |= added;
+  jpeg_dec_apply_corrections(block.coef, old, corrections, step);
+  block.nonzero |= added;
 }

@@ -32,7 +32,7 @@ struct scan_state {
 constexpr uint32_t HIGH_FREQUENCIES = 4 * JPEG_BLOCK_SIDE | 4;
 
 // Decodes and dequantises into a cleared block. Returns the positions of its AC coefficients, ORed together.
-PXCR_INLINE uint32_t decode_block(pxcr_coef_block& coef, jpeg_bits& bits, scan_component& component) {
+PXCR_INLINE uint32_t jpeg_dec_block(pxcr_coef_block& coef, jpeg_bits& bits, scan_component& component) {
   const jpeg_huff_dec_table& ac = *component.ac;
   const int16_t* steps = component.quant->steps.data();
   jpeg_bits_load(bits);
@@ -102,7 +102,7 @@ PXCR_INLINE void decode_mcu_row(scan_state& scan, int32_t mcu_y) {
     for (size_t b = 0; b < mcu.size(); ++b) {
       scan_component& component = scan.components[mcu[b].k];
       alignas(64) pxcr_coef_block coef{};
-      const uint32_t positions = decode_block(coef, bits, component);
+      const uint32_t positions = jpeg_dec_block(coef, bits, component);
       Sample* dst = origins[b] + mcu_x * mcu[b].h * JPEG_BLOCK_SIDE;
       transform_block(dst, component.plane->samples->width, coef, positions);
     }
