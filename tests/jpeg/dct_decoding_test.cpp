@@ -78,14 +78,11 @@ TEST(JpegDct, EveryProgressionGivesTheSamePicture) {
 
 TEST(JpegDct, TwelveBitsAgreeWithThePeer) {
   for (const auto& [channels, options] : {std::pair{1, ""}, {3, ""}, {3, "-z 2"}, {3, "-s 1x1,2x1,2x1"}}) {
-    const scratch_folder folder;
     const byte_string file = jpeg_12_bits(options, channels, 77, 45);
-    write_file(folder / "in", file);
-    ASSERT_EQ(folder.run("jpeg in out").status, 0);
     const pxcr_image_ptr ours = decode_jpeg(file);
     ASSERT_TRUE(ours);
     EXPECT_EQ(ours->type, PXCR_TYPE_S16);
-    EXPECT_GE(psnr(ours.get(), read_pnm(folder / "out").get(), 12), 60)
+    EXPECT_GE(psnr(ours.get(), jpeg_program_decode(file).get(), 12), 60)
         << channels << " channels " << options;
   }
 }
@@ -231,7 +228,7 @@ TEST(JpegDct, AFourthComponentWithoutAnAdobeSegmentIsAlpha) {
 TEST(JpegDct, FlatBlocksRoundHalvesUpOnlyInSequentialFrames) {
   const auto level = [](uint8_t frame) {
     byte_string file = {0xFF, JPEG_SOI, 0xFF, JPEG_DQT, 0, 67, 0};
-    file.resize(file.size() + 64, 4);
+    file = spliced(file, file.size(), 0, byte_string(64, 4));
     for (const uint8_t table : {0x00, 0x10})  // codes 00 and 01 for the symbols 0 and 1
       file.insert(file.end(),
                   {0xFF, JPEG_DHT, 0, 21, table, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});

@@ -1,35 +1,30 @@
 // DCT files for the decoder's tests: made by the peers' programs, then edited segment by segment.
 #pragma once
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "jpeg/markers.h"
 #include "support/files.h"
+#include "support/peer_jpeg_program.h"
 #include "support/pictures.h"
-
-// What the command makes of the picture. It reads "in" and writes "out".
-inline byte_string coded_by(const std::string& command, const pxcr_image* picture, int depth = 8) {
-  const scratch_folder folder;
-  write_pnm(folder / "in", picture, depth);
-  const command_result result = folder.run(command);
-  if (result.status != 0) throw std::runtime_error(command + ": " + result.output);
-  return read_file(folder / "out");
-}
 
 // A piece of the photograph. A scan script has its scans divided by semicolons.
 inline byte_string cjpeg(const std::string& options, int width = 40, int height = 24,
                          const std::string& script = "") {
+  const scratch_folder folder;
+  write_pnm(folder / "in", photograph_piece(PXCR_TYPE_U8, 3, width, height).get());
+  write_file(folder / "scans", {script.begin(), script.end()});
   const std::string scans = script.empty() ? "" : " -scans scans";
-  return coded_by("echo '" + script + "' >scans; cjpeg -quality 90 " + options + scans + " -outfile out in",
-                  photograph_piece(PXCR_TYPE_U8, 3, width, height).get());
+  const command_result result = folder.run("cjpeg -quality 90 " + options + scans + " -outfile out in");
+  if (result.status != 0) throw std::runtime_error(result.output);
+  return read_file(folder / "out");
 }
 
 inline byte_string jpeg_12_bits(const std::string& options, int channels = 3, int width = 40,
                                 int height = 24) {
-  return coded_by("jpeg -q 90 -h " + options + " in out",
-                  photograph_piece(PXCR_TYPE_U16, channels, width, height, 12).get(), 12);
+  return jpeg_program_encode(photograph_piece(PXCR_TYPE_U16, channels, width, height, 12).get(), 12,
+                             "-q 90 -h " + options);
 }
 
 // Where the marker's 0xFF is, at its given occurrence from 0 on.
