@@ -146,7 +146,7 @@ class DecoderTest {
         () -> Decoder.nSetData(null, size, decoder));
     Decoder.njpeg_decode_free(decoder);
 
-    int foreign = Encoder.njpeg_encode_init();
+    int foreign = com.dax.pixcraft.codec.g4fax.Decoder.G4FAXDecoderInit(8, 8, 0);
     for (int handle : new int[] {decoder, foreign, 0, Integer.MIN_VALUE, Integer.MAX_VALUE}) {
       assertAllRaise(
           () -> Decoder.nGetSize(handle, info),
@@ -157,7 +157,7 @@ class DecoderTest {
           Decoder.nGetRate(handle), Decoder.nGetLength(handle)));
       Decoder.njpeg_decode_free(handle);
     }
-    Encoder.njpeg_encode_free(foreign);
+    com.dax.pixcraft.codec.g4fax.Decoder.G4FAXDecoderFini(foreign);
   }
 
   private static void assertAllRaise(Executable... calls) {
