@@ -19,6 +19,7 @@ struct jpc_rect {
   constexpr int64_t width() const { return x1 - x0; }
   constexpr int64_t height() const { return y1 - y0; }
   constexpr bool empty() const { return x0 >= x1 || y0 >= y1; }
+  bool operator==(const jpc_rect&) const = default;
 };
 
 constexpr jpc_rect jpc_rect_intersect(const jpc_rect& a, const jpc_rect& b) {

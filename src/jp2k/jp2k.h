@@ -60,6 +60,8 @@ struct jp2k_size_params {
   int32_t csize = 0;  // components
   int32_t nxtiles = 0;
   int32_t nytiles = 0;
+
+  bool operator==(const jp2k_size_params&) const = default;
 };
 
 struct jp2k_params {

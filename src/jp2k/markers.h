@@ -32,6 +32,11 @@ enum jpc_marker : uint16_t {
   JPC_MARKER_EOC = 0xFFD9,
 };
 
+// Sizes in the code stream, each from the marker on.
+constexpr int32_t JPC_MARKER_SIZE = 2;
+constexpr int32_t JPC_SOP_SIZE = 6;
+constexpr int32_t JPC_SOT_SIZE = 12;
+
 // The code decides which record a segment holds; a marker without a body holds none.
 using jpc_marker_params =
     std::variant<std::monostate, jpc_sot_params, jpc_siz_params, jpc_cod_params, jpc_coc_params,
@@ -43,6 +48,11 @@ struct jpc_marker_segment {
   jpc_marker_params params{};
   uint16_t body_length = 0;  // set by reading: the length field less 2, or 0 for a marker without a body
 };
+
+// The bytes that a segment took in the stream that it was read from.
+inline int32_t jpc_marker_segment_size(const jpc_marker_segment& segment) {
+  return JPC_MARKER_SIZE + (segment.body_length > 0 ? 2 + segment.body_length : 0);
+}
 
 // The record of a segment whose code is known.
 template <typename Params>

@@ -1,0 +1,170 @@
+#include "jp2k/decode/code_stream.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "jp2k/decode/pass.h"
+#include "jp2k/util.h"
+
+namespace {
+
+jpc_handler_result go_on_if(bool succeeded) { return succeeded ? JPC_GO_ON : JPC_FAIL; }
+
+jpc_handler_result jpc_dec_handle_soc(jpc_decoder& decoder, jpc_marker_segment&) {
+  decoder.state = JPC_EXPECT_SIZ;
+  return JPC_GO_ON;
+}
+
+jp2k_size_params size_from(const jpc_siz_params& siz) {
+  const auto field = [](int64_t value) { return static_cast<int32_t>(value); };
+  return {.xsize = field(siz.image_x1),
+          .ysize = field(siz.image_y1),
+          .xosize = field(siz.image_x0),
+          .yosize = field(siz.image_y0),
+          .xtsize = field(siz.tile_width),
+          .ytsize = field(siz.tile_height),
+          .xtosize = field(siz.tile_x0),
+          .ytosize = field(siz.tile_y0),
+          .csize = siz.components.size(),
+          .nxtiles = field(jpc_ceil_div(siz.image_x1 - siz.tile_x0, siz.tile_width)),
+          .nytiles = field(jpc_ceil_div(siz.image_y1 - siz.tile_y0, siz.tile_height))};
+}
+
+// The tables are made once, unless the medium's contents have changed since the last pass.
+bool make_tables(jp2k_decoder& handle, const jp2k_size_params& size) {
+  if (handle.comp_params && size == handle.size) return true;
+  heap_array<jp2k_comp_params> components = heap_array_new<jp2k_comp_params>(size.csize);
+  heap_array<jp2k_tile_record> tiles = heap_array_new<jp2k_tile_record>(size.nxtiles, size.nytiles);
+  if (!components || !tiles) return false;
+  handle.size = size;
+  handle.comp_params = std::move(components);
+  handle.tile_table = std::move(tiles);
+  handle.tile_table_done = false;
+  return true;
+}
+
+jpc_handler_result jpc_dec_handle_siz(jpc_decoder& decoder, jpc_marker_segment& segment) {
+  const jpc_siz_params& siz = jpc_params_of<jpc_siz_params>(segment);
+  jp2k_decoder& handle = decoder.handle;
+  if (!make_tables(handle, size_from(siz))) return JPC_FAIL;
+  for (int32_t c = 0; c < siz.components.size(); ++c) {
+    const jpc_siz_component& component = siz.components[c];
+    handle.comp_params[c].depth = (component.precision - 1) | (component.is_signed ? JP2K_DEPTH_SIGNED : 0);
+    handle.comp_params[c].xstep = component.x_sampling;
+    handle.comp_params[c].ystep = component.y_sampling;
+  }
+  // What a pass that stopped short has counted must not be counted twice.
+  if (!handle.tile_table_done) std::ranges::fill(handle.tile_table, jp2k_tile_record{});
+  if (decoder.purpose == JPC_HEADER_ONLY) return JPC_STOP;
+
+  decoder.state = JPC_IN_MAIN_HEADER;
+  decoder.main_params = jpc_decoding_params_create(siz.components.size());
+  decoder.tile_params = jpc_decoding_params_create(siz.components.size());
+  decoder.tiles = heap_array_new<jpc_tile_progress>(handle.tile_table.size());
+  return go_on_if(decoder.main_params.components && decoder.tile_params.components && decoder.tiles);
+}
+
+// The parameters that the header being read may set: none in a tile-part that is not its tile's first.
+jpc_decoding_params* params_of_header(jpc_decoder& decoder) {
+  if (decoder.state == JPC_IN_MAIN_HEADER) return &decoder.main_params;
+  return jpc_dec_current_tile(decoder).parts_seen == 0 ? &decoder.tile_params : nullptr;
+}
+
+// COD, COC, QCD, QCC and RGN.
+template <typename Params, void (*Apply)(jpc_decoding_params&, const Params&)>
+jpc_handler_result jpc_dec_handle_params(jpc_decoder& decoder, jpc_marker_segment& segment) {
+  const Params& record = jpc_params_of<Params>(segment);
+  if constexpr (requires { record.component; }) {
+    if (record.component >= decoder.component_count.value) {
+      jp2k_report("invalid component number in %s marker segment\n",
+                  jpc_marker_kind_lookup(segment.code).name);
+      return JPC_FAIL;
+    }
+  }
+  jpc_decoding_params* params = params_of_header(decoder);
+  if (params) Apply(*params, record);
+  return go_on_if(params != nullptr);
+}
+
+jpc_handler_result jpc_dec_handle_poc(jpc_decoder& decoder, jpc_marker_segment& segment) {
+  jpc_poc_params& poc = jpc_params_of<jpc_poc_params>(segment);
+  jpc_decoding_params* params = params_of_header(decoder);
+  if (!params)
+    return go_on_if(jpc_packet_order_add_pocs(jpc_dec_current_tile(decoder).tile->order, poc.changes) == 0);
+  jpc_dec_params_apply_poc(*params, poc);
+  return JPC_GO_ON;
+}
+
+jpc_handler_result jpc_dec_handle_ppm(jpc_decoder& decoder, jpc_marker_segment& segment) {
+  return go_on_if(decoder.ppm_pieces.append(std::move(jpc_params_of<jpc_ppm_params>(segment))));
+}
+
+jpc_handler_result jpc_dec_handle_ppt(jpc_decoder& decoder, jpc_marker_segment& segment) {
+  return go_on_if(decoder.part.ppt_pieces.append(std::move(jpc_params_of<jpc_ppt_params>(segment))));
+}
+
+jpc_handler_result jpc_dec_ignore(jpc_decoder&, jpc_marker_segment&) { return JPC_GO_ON; }
+
+jpc_handler_result jpc_dec_handle_unknown(jpc_decoder&, jpc_marker_segment&) {
+  jp2k_report("warning: ignoring unknown marker segment\n");
+  return JPC_GO_ON;
+}
+
+struct jpc_dec_dispatch_entry {
+  uint16_t code;
+  int states;  // in which the marker may stand
+  jpc_handler_result (*handler)(jpc_decoder& decoder, jpc_marker_segment& segment);
+};
+
+constexpr int IN_ANY_HEADER = JPC_IN_MAIN_HEADER | JPC_IN_PART_HEADER;
+
+constexpr jpc_dec_dispatch_entry DISPATCH_TABLE[] = {
+    {JPC_MARKER_SOC, JPC_EXPECT_SOC, jpc_dec_handle_soc},
+    {JPC_MARKER_SOT, JPC_IN_MAIN_HEADER | JPC_EXPECT_SOT, jpc_dec_handle_sot},
+    {JPC_MARKER_SOD, JPC_IN_PART_HEADER, jpc_dec_handle_sod},
+    {JPC_MARKER_EOC, JPC_EXPECT_SOT, jpc_dec_handle_eoc},
+    {JPC_MARKER_SIZ, JPC_EXPECT_SIZ, jpc_dec_handle_siz},
+    {JPC_MARKER_COD, IN_ANY_HEADER, jpc_dec_handle_params<jpc_cod_params, jpc_dec_params_apply_cod>},
+    {JPC_MARKER_COC, IN_ANY_HEADER, jpc_dec_handle_params<jpc_coc_params, jpc_dec_params_apply_coc>},
+    {JPC_MARKER_RGN, IN_ANY_HEADER, jpc_dec_handle_params<jpc_rgn_params, jpc_dec_params_apply_rgn>},
+    {JPC_MARKER_QCD, IN_ANY_HEADER, jpc_dec_handle_params<jpc_quantisation, jpc_dec_params_apply_qcd>},
+    {JPC_MARKER_QCC, IN_ANY_HEADER, jpc_dec_handle_params<jpc_qcc_params, jpc_dec_params_apply_qcc>},
+    {JPC_MARKER_POC, IN_ANY_HEADER, jpc_dec_handle_poc},
+    {JPC_MARKER_TLM, JPC_IN_MAIN_HEADER, jpc_dec_ignore},
+    {JPC_MARKER_PLM, JPC_IN_MAIN_HEADER, jpc_dec_ignore},
+    {JPC_MARKER_PLT, JPC_IN_PART_HEADER, jpc_dec_ignore},
+    {JPC_MARKER_PPM, JPC_IN_MAIN_HEADER, jpc_dec_handle_ppm},
+    {JPC_MARKER_PPT, JPC_IN_PART_HEADER, jpc_dec_handle_ppt},
+    {JPC_MARKER_SOP, 0, jpc_dec_ignore},
+    {JPC_MARKER_CRG, JPC_IN_MAIN_HEADER, jpc_dec_ignore},
+    {JPC_MARKER_COM, IN_ANY_HEADER, jpc_dec_ignore},
+};
+
+jpc_dec_dispatch_entry jpc_dec_dispatch_lookup(uint16_t code) {
+  const auto* entry = std::ranges::find(DISPATCH_TABLE, code, &jpc_dec_dispatch_entry::code);
+  if (entry != std::end(DISPATCH_TABLE)) return *entry;
+  return {code, IN_ANY_HEADER, jpc_dec_handle_unknown};
+}
+
+int jpc_dec_marker_loop(jpc_decoder& decoder) {
+  jpc_handler_result result = JPC_GO_ON;
+  while (result == JPC_GO_ON) {
+    jpc_marker_segment segment;
+    const jpc_segment_status status =
+        jpc_marker_segment_read(segment, decoder.handle.stream.get(), decoder.component_count);
+    if (status == JPC_SEGMENT_NO_MEMORY) return -1;
+    const jpc_dec_dispatch_entry entry = jpc_dec_dispatch_lookup(segment.code);
+    if (status != JPC_SEGMENT_OK || !(entry.states & decoder.state)) return 0;
+    decoder.part.header_bytes += jpc_marker_segment_size(segment);
+    result = entry.handler(decoder, segment);
+  }
+  return result == JPC_FAIL ? -1 : 0;
+}
+
+}  // namespace
+
+jpc_pass_result jpc_decoder_run(jp2k_decoder& handle, int32_t purpose, jp2k_output* output) {
+  jpc_decoder decoder = {handle, purpose, output};
+  decoder.result.failed = jpc_dec_marker_loop(decoder) < 0;
+  return decoder.result;
+}

@@ -1,0 +1,59 @@
+#include "jp2k/decode/input.h"
+
+#include <algorithm>
+
+#include "jp2k/jp2k.h"
+#include "jp2k/markers.h"
+
+namespace {
+
+constexpr int64_t FIRST_REQUEST = 1 << 16;
+
+// Reads in requests of doubling size, until it has `count` bytes, the data ends, or wanted(bytes so far)
+// names a length to keep instead of -1.
+heap_array<uint8_t> read_growing(jpc_stream* stream, int64_t count, auto wanted) {
+  count = std::min<int64_t>(count, INT32_MAX);
+  uint8_t* bytes = nullptr;
+  for (int32_t size = 0;;) {
+    const auto capacity = static_cast<int32_t>(std::min(2 * int64_t{size} + FIRST_REQUEST, count));
+    void* larger = jp2k_realloc(bytes, capacity);
+    if (!larger) {
+      jp2k_free(bytes);
+      return {};
+    }
+    bytes = static_cast<uint8_t*>(larger);
+    size += jpc_stream_read(stream, bytes + size, capacity - size);
+    const int32_t kept = wanted(std::span<const uint8_t>(bytes, size));
+    if (kept >= 0) return {bytes, kept};
+    if (size < capacity || size == count) return {bytes, size};
+  }
+}
+
+// Searches on from `position`, and leaves it at the marker or where the search must resume.
+bool find_eoc(std::span<const uint8_t> bytes, int64_t& position) {
+  for (; position + 1 < std::ssize(bytes); ++position) {
+    const int code = bytes[position] << 8 | bytes[position + 1];
+    if (code == JPC_MARKER_EOC) return true;
+    // The sequence number of an SOP is the one place in packet data that can look like a marker.
+    if (code == JPC_MARKER_SOP) position += JPC_SOP_SIZE - 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+heap_array<uint8_t> jpc_dec_read_bytes(jpc_stream* stream, int64_t count) {
+  return read_growing(stream, count, [](std::span<const uint8_t>) { return -1; });
+}
+
+heap_array<uint8_t> jpc_dec_scan_to_eoc(jpc_stream* stream, bool* found) {
+  int64_t position = 0;
+  return read_growing(stream, INT32_MAX, [&](std::span<const uint8_t> bytes) {
+    *found = find_eoc(bytes, position) && jpc_dec_skip_bytes(stream, position - std::ssize(bytes));
+    return *found ? static_cast<int32_t>(position) : -1;
+  });
+}
+
+bool jpc_dec_skip_bytes(jpc_stream* stream, int64_t count) {
+  return count <= INT32_MAX && jpc_stream_seek(stream, static_cast<int32_t>(count), JPC_SEEK_CURRENT) >= 0;
+}

@@ -1,0 +1,192 @@
+#include "jp2k/decode/packets.h"
+
+#include <algorithm>
+
+#include "jp2k/engine/pass_rules.h"
+#include "jp2k/markers.h"
+#include "jp2k/stuffed_bits.h"
+#include "jp2k/util.h"
+
+namespace {
+
+enum packet_status { PACKET_OK, PACKET_DAMAGED, PACKET_NO_MEMORY };
+
+// More than the largest Mb and the largest ROI shift together.
+constexpr int32_t ZERO_PLANES_BOUND = 300;
+constexpr int32_t MAX_LENGTH_BITS = 32;
+
+// The header of one packet, as it is being read.
+struct packet_header {
+  jpc_decoding_tile& tile;
+  jpc_stuffed_bits bits;
+  int code_block_style;
+  bool wanted;  // else only the length of the body matters
+  int64_t body_length = 0;
+};
+
+// The marker that comes next, or 0. Packet data never holds a pair of bytes in this range.
+int jpc_peek_marker(jpc_byte_reader in) {
+  constexpr int FIRST_MARKER_IN_DATA = 0xFF80;
+  const int code = jpc_get_u16(in);
+  return code >= FIRST_MARKER_IN_DATA ? code : 0;
+}
+
+// Table B.4: each field that is all ones leads on to a longer one.
+int32_t jpc_dec_read_pass_count(jpc_stuffed_bits& bits) {
+  int32_t count = 1;
+  for (const int32_t width : {1, 1, 2, 5, 7}) {
+    const auto field = static_cast<int32_t>(jpc_stuffed_bits_read(bits, width));
+    count += field;
+    if (field != (1 << width) - 1) break;
+  }
+  return count;
+}
+
+// Stops at more than any length can use, since the bits past the end of the data are ones for ever.
+int32_t jpc_dec_read_lblock_increment(jpc_stuffed_bits& bits) {
+  int32_t increment = 0;
+  while (increment <= MAX_LENGTH_BITS && jpc_stuffed_bits_getbit(bits)) ++increment;
+  return increment;
+}
+
+// The passes that the packet adds to an included block, with a length for each codeword segment they touch.
+packet_status read_passes(packet_header& header, jpc_decoding_code_block& block) {
+  const int32_t end = block.passes_included + jpc_dec_read_pass_count(header.bits);
+  block.lblock = std::min(block.lblock + jpc_dec_read_lblock_increment(header.bits), MAX_LENGTH_BITS + 1);
+  while (block.passes_included < end) {
+    const int32_t first = block.passes_included;
+    const int32_t count = jpc_t1_segment_max_passes(first, 0, end, header.code_block_style & JPC_STYLE_BYPASS,
+                                                    header.code_block_style & JPC_STYLE_TERMINATE_ALL);
+    const int32_t length_bits = block.lblock + jpc_int_log2(count);
+    if (length_bits > MAX_LENGTH_BITS) return PACKET_DAMAGED;
+    const uint32_t length = jpc_stuffed_bits_read(header.bits, length_bits);
+    if (header.wanted && !header.tile.pieces.append({&block, nullptr, length, first, count}))
+      return PACKET_NO_MEMORY;
+    header.body_length += length;
+    block.passes_included += count;
+  }
+  return PACKET_OK;
+}
+
+packet_status read_block(packet_header& header, jpc_decoding_precinct& precinct, int32_t index) {
+  jpc_decoding_code_block& block = precinct.blocks[index];
+  if (block.passes_included > 0)
+    return jpc_stuffed_bits_getbit(header.bits) ? read_passes(header, block) : PACKET_OK;
+
+  if (!jpc_tag_tree_decode(precinct.inclusion_tree, index, header.tile.order.layer + 1, header.bits))
+    return PACKET_OK;
+  if (!jpc_tag_tree_decode(precinct.zero_planes_tree, index, ZERO_PLANES_BOUND, header.bits))
+    return PACKET_DAMAGED;
+  block.zero_planes = jpc_tag_tree_leaf(precinct.zero_planes_tree, index).value;
+  return read_passes(header, block);
+}
+
+// The side of the largest aligned square of blocks around this one that is known to stay out of the layer; 1
+// when there is none.
+int64_t idle_square(const jpc_tag_tree& inclusion, int32_t leaf, int32_t layer) {
+  int64_t side = 1;
+  for (int32_t i = inclusion.nodes[leaf].parent; i >= 0 && inclusion.nodes[i].low > layer;
+       i = inclusion.nodes[i].parent)
+    side *= 2;
+  return side;
+}
+
+// One bit can rule out any number of blocks. Stepping over them keeps the time in proportion to the bits.
+packet_status read_band(packet_header& header, jpc_decoding_precinct& precinct) {
+  const jpc_cell_grid& grid = precinct.layout.blocks;
+  for (int64_t y = 0, next_y; y < grid.down; y = next_y) {
+    next_y = grid.down;
+    for (int64_t x = 0; x < grid.across;) {
+      const auto index = static_cast<int32_t>(y * grid.across + x);
+      if (const packet_status status = read_block(header, precinct, index); status != PACKET_OK)
+        return status;
+      if (header.bits.bytes->overrun) return PACKET_DAMAGED;
+      const int64_t within_square = idle_square(precinct.inclusion_tree, index, header.tile.order.layer) - 1;
+      x = (x | within_square) + 1;
+      next_y = std::min(next_y, (y | within_square) + 1);
+    }
+  }
+  return PACKET_OK;
+}
+
+packet_status read_header(packet_header& header, jpc_decoding_resolution& resolution) {
+  if (!jpc_stuffed_bits_getbit(header.bits)) {
+    if (jpc_stuffed_bits_check_fill(header.bits, 0x7F, 0) == 0) return PACKET_OK;
+    jp2k_report("alignment failed\n");
+    return PACKET_DAMAGED;
+  }
+  const std::span<jpc_decoding_precinct> parts =
+      jpc_dec_open_precinct(resolution, header.tile.order.precinct);
+  if (parts.empty()) return PACKET_NO_MEMORY;
+  for (jpc_decoding_precinct& part : parts) {
+    if (const packet_status status = read_band(header, part); status != PACKET_OK) return status;
+  }
+  jpc_stuffed_bits_close(header.bits);
+  return PACKET_OK;
+}
+
+// How far the tile's bytes are above its limit, with `data` where it stands; negative while they are below.
+int64_t bytes_over_limit(const jpc_decoding_tile& tile, const jpc_byte_reader& data) {
+  return tile.byte_limit == JPC_NO_LIMIT ? -1 : tile.bytes_received - std::ssize(data.rest) - tile.byte_limit;
+}
+
+// Gives the pieces from `first` on their bytes. Passes whose bytes are missing or over the limit are left
+// out, as are all later ones of their block.
+void attach_body(jpc_decoding_tile& tile, int32_t first, jpc_byte_reader& data) {
+  for (int32_t index = first; index < tile.pieces.size(); ++index) {
+    jpc_code_block_piece& piece = tile.pieces[index];
+    jpc_decoding_code_block& block = *piece.block;
+    piece.bytes = jpc_get_bytes(data, piece.length).data();
+    if (data.overrun || bytes_over_limit(tile, data) > 0 || piece.first_pass != block.passes_attached)
+      continue;
+    (block.last_piece == JPC_NO_PIECE ? block.first_piece : tile.pieces[block.last_piece].next) = index;
+    block.last_piece = index;
+    block.passes_attached += piece.pass_count;
+  }
+}
+
+// SOP and EPH are optional even where the style announces them, and SOP's number is not needed.
+void skip_marker(jpc_byte_reader& in, int code, size_t size) {
+  if (jpc_peek_marker(in) == code) jpc_get_bytes(in, size);
+}
+
+// The current packet of the tile's order. Headers and data may be one reader.
+packet_status jpc_dec_decode_packet(jpc_decoding_tile& tile, jpc_byte_reader& headers, jpc_byte_reader& data,
+                                    bool wanted) {
+  if (tile.packet_style & JPC_STYLE_SOP) skip_marker(data, JPC_MARKER_SOP, JPC_SOP_SIZE);
+  jpc_decoding_resolution& resolution = tile.resolutions[tile.order.owner];
+  const int32_t first_piece = tile.pieces.size();
+  packet_header header = {tile, jpc_stuffed_bits_open(headers), resolution.code_block_style, wanted};
+  if (const packet_status status = read_header(header, resolution); status != PACKET_OK) return status;
+  if (tile.packet_style & JPC_STYLE_EPH) skip_marker(headers, JPC_MARKER_EPH, JPC_MARKER_SIZE);
+
+  if (wanted) {
+    attach_body(tile, first_piece, data);
+  } else {
+    jpc_get_bytes(data, header.body_length);
+  }
+  return data.overrun ? PACKET_DAMAGED : PACKET_OK;
+}
+
+bool packet_follows(const jpc_decoding_tile& tile, const jpc_byte_reader& data) {
+  if (tile.has_packed_headers) return !tile.packed_headers.rest.empty();
+  const int marker = jpc_peek_marker(data);
+  return !data.rest.empty() && (marker == 0 || marker == JPC_MARKER_SOP || marker == JPC_MARKER_EPH);
+}
+
+}  // namespace
+
+int jpc_dec_decodepkts(jpc_decoding_tile& tile, jpc_byte_reader& data, const jpc_decoding_limits& limits,
+                       int64_t& packet_count) {
+  const auto within_limits = [&] {
+    return (limits.maxpkts < 0 || packet_count < limits.maxpkts) && bytes_over_limit(tile, data) < 0;
+  };
+  jpc_byte_reader& headers = tile.has_packed_headers ? tile.packed_headers : data;
+  while (packet_follows(tile, data) && within_limits() && jpc_packet_order_next(&tile.order) == 0) {
+    const bool wanted = tile.order.layer < limits.maxlyrs && tile.order.resolution <= limits.maxlvls;
+    const packet_status status = jpc_dec_decode_packet(tile, headers, data, wanted);
+    if (status != PACKET_OK) return status == PACKET_NO_MEMORY ? -1 : 0;
+    ++packet_count;
+  }
+  return 0;
+}

@@ -1,0 +1,68 @@
+// The state of a pass over a code stream, shared by the handlers of its marker segments.
+#pragma once
+
+#include <cstdint>
+
+#include "jp2k/decode/blocks.h"
+#include "jp2k/decode/code_stream.h"
+#include "jp2k/decode/packed_headers.h"
+#include "jp2k/decode/params.h"
+#include "jp2k/decode/tile.h"
+#include "jp2k/markers.h"
+
+// Bits, so that a set of states is a mask.
+enum jpc_decoder_state : int {
+  JPC_EXPECT_SOC = 1,
+  JPC_EXPECT_SIZ = 2,
+  JPC_IN_MAIN_HEADER = 4,
+  JPC_EXPECT_SOT = 8,  // or EOC
+  JPC_IN_PART_HEADER = 16,
+};
+
+enum jpc_handler_result { JPC_FAIL = -1, JPC_GO_ON = 0, JPC_STOP = 1 };
+
+struct jpc_tile_progress {
+  int32_t parts_seen = 0;
+  int32_t part_count = 0;                 // 0 while it is not known
+  heap_object<jpc_decoding_tile> tile{};  // from its first SOD until it is reconstructed
+};
+
+// The tile-part whose header is being read.
+struct jpc_tile_part {
+  jpc_sot_params sot{};
+  int64_t header_bytes = 0;  // after the SOT segment, so far
+  jpc_header_piece_list ppt_pieces{};
+};
+
+struct jpc_decoder {
+  jp2k_decoder& handle;
+  int32_t purpose;
+  jp2k_output* output;
+  jpc_pass_result result{};
+
+  jpc_decoder_state state = JPC_EXPECT_SOC;
+  jpc_component_count component_count{};
+  jpc_decoding_params main_params{};
+  jpc_decoding_params tile_params{};  // needed only between a tile's first SOT and its first SOD
+
+  jpc_header_piece_list ppm_pieces{};
+  heap_array<uint8_t> ppm_data{};  // null without PPM segments
+  jpc_byte_reader ppm_records{};
+
+  heap_array<jpc_tile_progress> tiles{};
+  jpc_tile_part part{};
+  int64_t packet_count = 0;
+  heap_object<jpc_block_decoder> blocks{};
+};
+
+inline jpc_tile_progress& jpc_dec_current_tile(const jpc_decoder& decoder) {
+  return decoder.tiles[decoder.part.sot.tile];
+}
+
+// 0, or -1 without memory.
+int jpc_packet_order_add_pocs(jpc_packet_order& order, std::span<const jpc_progression_change> changes);
+
+// The handlers of the markers that frame tile-parts.
+jpc_handler_result jpc_dec_handle_sot(jpc_decoder& decoder, jpc_marker_segment& segment);
+jpc_handler_result jpc_dec_handle_sod(jpc_decoder& decoder, jpc_marker_segment& segment);
+jpc_handler_result jpc_dec_handle_eoc(jpc_decoder& decoder, jpc_marker_segment& segment);

@@ -1,0 +1,146 @@
+#include "jp2k/decode/tile.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+bool is_irreversible(const jpc_decoding_component_params& component) {
+  return component.coding.transform == JPC_WAVELET_97;
+}
+
+jpc_exponents block_exponents(const jpc_block_coding& coding) {
+  return {coding.xcb + JPC_MIN_CODE_BLOCK_EXP, coding.ycb + JPC_MIN_CODE_BLOCK_EXP};
+}
+
+void report_params(jp2k_decoder& handle, const jpc_decoding_params& params) {
+  handle.params = {.enablemct = params.mct,
+                   .wavemode = std::ranges::none_of(params.components, is_irreversible),
+                   .cstyle = params.packet_style,
+                   .prgorder = params.progression,
+                   .nilrates = params.layer_count};
+  for (int32_t c = 0; c < params.components.size(); ++c) {
+    const jpc_block_coding& coding = params.components[c].coding;
+    jp2k_comp_params& reported = handle.comp_params[c];
+    reported.maxlvls = coding.levels;
+    reported.cbwexpn = block_exponents(coding).width;
+    reported.cbhexpn = block_exponents(coding).height;
+    reported.cbstyle = coding.code_block_style;
+    reported.prcwexpn = coding.precincts[0].width;
+    reported.prchexpn = coding.precincts[0].height;
+    reported.ngbits = params.components[c].quantisation.guard_bits;
+  }
+}
+
+// The transform mixes three components sample by sample, and its kind goes with their wavelet (G.2, G.3).
+bool mct_is_possible(const jp2k_decoder& handle, const jpc_decoding_params& params, const jpc_rect& area) {
+  if (params.components.size() < JPC_MCT_COMPONENTS) return false;
+  const auto shape = [&](int32_t c) {
+    const jpc_rect rect = jp2k_component_rect(handle.comp_params[c], area);
+    return std::tuple(rect.width(), rect.height(), is_irreversible(params.components[c]));
+  };
+  return shape(1) == shape(0) && shape(2) == shape(0);
+}
+
+jpc_decoding_band make_band(const jpc_decoding_component_params& params, int precision, int resolution,
+                            int index, const jpc_subband_info& place) {
+  const uint16_t step = jpc_band_step(params.quantisation, index);
+  const int gain_bits = jpc_band_gain_bits(!is_irreversible(params), resolution, place.orientation);
+  return {place, params.quantisation.guard_bits + (step >> JPC_STEP_MANTISSA_BITS) - 1,
+          jpc_step_size(step, precision + gain_bits)};
+}
+
+bool add_resolutions(jpc_decoding_tile& tile, const jpc_decoding_tile_component& component,
+                     const jp2k_comp_params& info, const jpc_decoding_component_params& params) {
+  const jpc_block_coding& coding = params.coding;
+  const jpc_rect& rect = component.rect;
+  std::array<jpc_subband_info, JPC_MAX_SUBBANDS> places;
+  jpc_wavelet_tree_list_bands(component.wavelet, rect.x0, rect.y0, rect.x1, rect.y1, places);
+
+  for (int r = 0; r <= coding.levels; ++r) {
+    const jpc_exponents precinct = {coding.precincts[r].width, coding.precincts[r].height};
+    const jpc_resolution_layout layout =
+        jpc_lay_out_resolution(rect, coding.levels + 1, r, precinct, block_exponents(coding));
+    if (layout.precincts.count() == 0) continue;
+
+    jpc_decoding_resolution resolution = {
+        layout, coding.code_block_style, heap_array_new<jpc_decoding_band>(jpc_resolution_band_count(r)),
+        heap_array_new<heap_array<jpc_decoding_precinct>>(layout.precincts.count())};
+    if (!resolution.bands || !resolution.precincts) return false;
+    for (int index = jpc_resolution_first_band(r); jpc_decoding_band & band : resolution.bands) {
+      band = make_band(params, jp2k_precision(info), r, index, places[index]);
+      ++index;
+    }
+    if (!tile.resolutions.append(std::move(resolution)) ||
+        jpc_packet_order_add_resolution(&tile.order, component.index, r, layout, info.xstep, info.ystep) < 0)
+      return false;
+  }
+  return true;
+}
+
+bool add_component(jpc_decoding_tile& tile, int32_t index, const jp2k_comp_params& info,
+                   const jpc_decoding_component_params& params) {
+  const jpc_rect rect = jp2k_component_rect(info, tile.order.tile);
+  if (rect.empty()) return true;
+  if (pxcr_checked_size(rect.width(), rect.height(), sizeof(int32_t)) < 0) return false;
+
+  jpc_decoding_tile_component component = {index,
+                                           rect,
+                                           {params.coding.transform, params.coding.levels},
+                                           params.roi_shift,
+                                           tile.resolutions.size()};
+  if (!add_resolutions(tile, component, info, params)) return false;
+  component.resolution_count = tile.resolutions.size() - component.first_resolution;
+  return tile.components.append(component);
+}
+
+bool make_code_blocks(jpc_decoding_precinct& precinct) {
+  const auto across = static_cast<int32_t>(precinct.layout.blocks.across);
+  const auto down = static_cast<int32_t>(precinct.layout.blocks.down);
+  precinct.blocks = heap_array_new<jpc_decoding_code_block>(across, down);
+  precinct.nodes = heap_array_new<jpc_tag_tree_node>(2, jpc_tag_tree_node_count(across, down));
+  if (!precinct.blocks || !precinct.nodes) return false;
+  std::span<jpc_tag_tree_node> storage = precinct.nodes;
+  precinct.inclusion_tree = jpc_tag_tree_create(storage, across, down);
+  precinct.zero_planes_tree = jpc_tag_tree_create(storage, across, down);
+  return true;
+}
+
+}  // namespace
+
+double jpc_step_size(uint16_t coded_step, int dynamic_range) {
+  constexpr int ONE = 1 << JPC_STEP_MANTISSA_BITS;
+  return std::ldexp(ONE + coded_step % ONE, dynamic_range - coded_step / ONE - JPC_STEP_MANTISSA_BITS);
+}
+
+heap_object<jpc_decoding_tile> jpc_dec_tile_setup(jp2k_decoder& handle, int32_t number,
+                                                  const jpc_decoding_params& params) {
+  const jpc_rect area = jpc_tile_rect(handle.size, number);
+  heap_object<jpc_decoding_tile> tile = heap_object_new<jpc_decoding_tile>(number, params.packet_style);
+  if (!tile || (params.mct && !mct_is_possible(handle, params, area))) return nullptr;
+  report_params(handle, params);
+
+  tile->byte_limit = handle.tile_table[number].byte_limit;
+  tile->order = jpc_packet_order_create(area, params.progression, params.layer_count);
+  if (params.mct && !jp2k_component_rect(handle.comp_params[0], area).empty())
+    tile->mct = is_irreversible(params.components[0]) ? JPC_MCT_ICT : JPC_MCT_RCT;
+  for (int32_t c = 0; c < params.components.size(); ++c) {
+    if (!add_component(*tile, c, handle.comp_params[c], params.components[c])) return nullptr;
+  }
+  return tile;
+}
+
+std::span<jpc_decoding_precinct> jpc_dec_open_precinct(jpc_decoding_resolution& resolution,
+                                                       int32_t precinct) {
+  if (resolution.precincts[precinct]) return resolution.precincts[precinct];
+
+  heap_array<jpc_decoding_precinct> parts = heap_array_new<jpc_decoding_precinct>(resolution.bands.size());
+  for (int32_t b = 0; b < parts.size(); ++b) {
+    const jpc_subband_info& band = resolution.bands[b].place;
+    parts[b].layout = jpc_lay_out_precinct(resolution.layout, {band.x0, band.y0, band.x1, band.y1}, precinct);
+    if (parts[b].layout.blocks.count() > 0 && !make_code_blocks(parts[b])) return {};
+  }
+  return resolution.precincts[precinct] = std::move(parts);
+}

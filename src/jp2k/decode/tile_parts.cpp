@@ -1,0 +1,167 @@
+// SOT, SOD and EOC: tile-parts are matched to their tiles, and each tile is reconstructed as soon as it is
+// known to be complete, so that a code stream in tile order needs the memory of one tile.
+#include <algorithm>
+#include <utility>
+
+#include "jp2k/decode/input.h"
+#include "jp2k/decode/packets.h"
+#include "jp2k/decode/pass.h"
+#include "jp2k/decode/reconstruct.h"
+#include "jp2k/util.h"
+
+namespace {
+
+constexpr uint32_t RUNS_TO_EOC = 0;  // as Psot
+
+// Adds to the byte total of the current tile.
+void count_bytes(const jpc_decoder& decoder, int64_t bytes) {
+  if (decoder.handle.tile_table_done) return;
+  int64_t& total = decoder.handle.tile_table[decoder.part.sot.tile].coded_bytes;
+  total = std::max<int64_t>(total, 0) + bytes;
+}
+
+bool end_main_header(jpc_decoder& decoder) {
+  if (decoder.purpose != JPC_NO_TILE) {
+    if (decoder.purpose >= decoder.tiles.size()) return false;
+    if (jp2k_decode_check_images(decoder.handle, *decoder.output, decoder.purpose) < 0) return false;
+  }
+  if (decoder.ppm_pieces.empty()) return true;
+  decoder.ppm_data = jpc_header_pieces_join(std::exchange(decoder.ppm_pieces, {}));
+  decoder.ppm_records = {decoder.ppm_data};
+  return decoder.ppm_data && jpc_ppm_is_whole(decoder.ppm_data);
+}
+
+// The packet data of the current tile-part, whose header has been read. Data that is cut short is still worth
+// decoding, unless nothing says how long it should have been.
+jpc_handler_result read_part_data(const jpc_decoder& decoder, heap_array<uint8_t>& data) {
+  jpc_stream* stream = decoder.handle.stream.get();
+  const jpc_tile_part& part = decoder.part;
+  bool usable = false;
+  if (part.sot.length == RUNS_TO_EOC) {
+    data = jpc_dec_scan_to_eoc(stream, &usable);
+    count_bytes(decoder, part.header_bytes + data.size());
+  } else {
+    const int64_t length = int64_t{part.sot.length} - JPC_SOT_SIZE - part.header_bytes;
+    if (length < 0) return JPC_STOP;
+    data = jpc_dec_read_bytes(stream, length);
+    usable = data.size() > 0 || length == 0;
+  }
+  if (!data || jpc_stream_failed(stream)) return JPC_FAIL;
+  return usable ? JPC_GO_ON : JPC_STOP;
+}
+
+// Only a tile-part without a length must be read to be left behind.
+jpc_handler_result skip_part(jpc_decoder& decoder) {
+  jpc_stream* stream = decoder.handle.stream.get();
+  decoder.state = JPC_EXPECT_SOT;
+  jpc_ppm_take_record(decoder.ppm_records);
+  if (decoder.part.sot.length != RUNS_TO_EOC)
+    return jpc_dec_skip_bytes(stream, decoder.part.sot.length - JPC_SOT_SIZE) ? JPC_GO_ON : JPC_STOP;
+
+  for (jpc_marker_segment segment; segment.code != JPC_MARKER_SOD;) {
+    const jpc_segment_status status = jpc_marker_segment_read(segment, stream, decoder.component_count);
+    if (status != JPC_SEGMENT_OK) return status == JPC_SEGMENT_NO_MEMORY ? JPC_FAIL : JPC_STOP;
+    decoder.part.header_bytes += jpc_marker_segment_size(segment);
+  }
+  heap_array<uint8_t> data;
+  return read_part_data(decoder, data);
+}
+
+bool set_up_tile(jpc_decoder& decoder) {
+  const jpc_decoding_params& params = decoder.tile_params;
+  if (!jpc_decoding_params_complete(params)) return false;
+  heap_object<jpc_decoding_tile>& tile = jpc_dec_current_tile(decoder).tile;
+  tile = jpc_dec_tile_setup(decoder.handle, decoder.part.sot.tile, params);
+  return tile && jpc_packet_order_add_pocs(
+                     tile->order, params.changes ? params.changes : decoder.main_params.changes) == 0;
+}
+
+bool take_packed_headers(jpc_decoder& decoder, jpc_decoding_tile& tile) {
+  if (decoder.ppm_data) {
+    tile.has_packed_headers = true;
+    tile.packed_headers = {jpc_ppm_take_record(decoder.ppm_records)};
+    if (decoder.ppm_records.overrun) return false;
+  }
+  if (decoder.part.ppt_pieces.empty()) return true;
+  tile.has_packed_headers = true;
+  tile.ppt_data = jpc_header_pieces_join(decoder.part.ppt_pieces);
+  tile.packed_headers = {tile.ppt_data};
+  return static_cast<bool>(tile.ppt_data);
+}
+
+bool decode_packets(jpc_decoder& decoder, jpc_decoding_tile& tile, heap_array<uint8_t> bytes) {
+  jpc_byte_reader data{bytes};
+  tile.bytes_received += decoder.part.header_bytes + bytes.size();
+  if (!tile.part_data.append(std::move(bytes))) return false;
+  const jpc_decoding_limits& limits = decoder.handle.limits;
+  if (jpc_dec_decodepkts(tile, data, limits, decoder.packet_count) < 0) return false;
+
+  if (!data.rest.empty() && tile.byte_limit == JPC_NO_LIMIT && limits == jpc_decoding_limits{})
+    jp2k_report("warning: ignoring trailing garbage (%d bytes)\n", static_cast<int>(data.rest.size()));
+  return true;
+}
+
+bool reconstruct(jpc_decoder& decoder, jpc_tile_progress& progress) {
+  if (!decoder.blocks) decoder.blocks = heap_object_new<jpc_block_decoder>();
+  const heap_object<jpc_decoding_tile> tile = std::move(progress.tile);
+  decoder.result.decoded_a_tile = true;
+  return decoder.blocks && jpc_dec_tile_decode(decoder.handle, *decoder.blocks, *tile, *decoder.output) == 0;
+}
+
+// With its one tile done, a pass goes on only for the sake of the tiles' byte totals and limits.
+bool nothing_left_to_learn(const jpc_decoder& decoder) {
+  return decoder.purpose >= 0 && decoder.handle.tile_table_done && decoder.handle.rate.fraction == 0;
+}
+
+}  // namespace
+
+int jpc_packet_order_add_pocs(jpc_packet_order& order, std::span<const jpc_progression_change> changes) {
+  for (const jpc_progression_change& change : changes) {
+    if (jpc_packet_order_add_change(&order, change) < 0) return -1;
+  }
+  return 0;
+}
+
+jpc_handler_result jpc_dec_handle_sot(jpc_decoder& decoder, jpc_marker_segment& segment) {
+  const jpc_sot_params& sot = jpc_params_of<jpc_sot_params>(segment);
+  if (decoder.state == JPC_IN_MAIN_HEADER && !end_main_header(decoder)) return JPC_FAIL;
+  if (sot.tile >= decoder.tiles.size()) {
+    jp2k_report("invalid tile number in SOT marker segment\n");
+    return JPC_FAIL;
+  }
+  if (sot.length != RUNS_TO_EOC && sot.length < JPC_SOT_SIZE) return JPC_STOP;
+  decoder.part = {sot};
+  count_bytes(decoder, sot.length);
+  if (decoder.purpose != JPC_EVERY_TILE && decoder.purpose != sot.tile) return skip_part(decoder);
+
+  jpc_tile_progress& progress = jpc_dec_current_tile(decoder);
+  if (sot.part != progress.parts_seen || (progress.parts_seen > 0 && !progress.tile)) return JPC_FAIL;
+  if (progress.part_count == 0) progress.part_count = sot.part_count;
+  if (sot.part == 0) jpc_decoding_params_copy(decoder.tile_params, decoder.main_params);
+  decoder.state = JPC_IN_PART_HEADER;
+  return JPC_GO_ON;
+}
+
+jpc_handler_result jpc_dec_handle_sod(jpc_decoder& decoder, jpc_marker_segment&) {
+  heap_array<uint8_t> data;
+  if (const jpc_handler_result result = read_part_data(decoder, data); result != JPC_GO_ON) return result;
+  jpc_tile_progress& progress = jpc_dec_current_tile(decoder);
+  if (progress.parts_seen == 0 && !set_up_tile(decoder)) return JPC_FAIL;
+  if (!take_packed_headers(decoder, *progress.tile) ||
+      !decode_packets(decoder, *progress.tile, std::move(data)))
+    return JPC_FAIL;
+
+  decoder.state = JPC_EXPECT_SOT;
+  if (++progress.parts_seen != progress.part_count) return JPC_GO_ON;
+  if (!reconstruct(decoder, progress)) return JPC_FAIL;
+  return nothing_left_to_learn(decoder) ? JPC_STOP : JPC_GO_ON;
+}
+
+jpc_handler_result jpc_dec_handle_eoc(jpc_decoder& decoder, jpc_marker_segment&) {
+  decoder.result.reached_eoc = decoder.handle.tile_table_done = true;
+  if (decoder.handle.rate.fraction != 0 && jpc_dec_tile_budgets(decoder.handle) < 0) return JPC_FAIL;
+  for (jpc_tile_progress& progress : decoder.tiles) {
+    if (progress.tile && !reconstruct(decoder, progress)) return JPC_FAIL;
+  }
+  return JPC_STOP;
+}
