@@ -134,6 +134,15 @@ bool jni_image_commit(JNIEnv* env, jobject object, const pxcr_image* samples) {
   return jni_image_pin(env, object, image, JNI_READ_WRITE, fits, commit);
 }
 
+bool jni_image_use(JNIEnv* env, jobject object, jni_access access,
+                   bool (*use)(const pxcr_image* image, void* job), void* job) {
+  jni_image_object image;
+  if (!read_image_object(env, object, image)) return false;
+  const auto fits = [&](int32_t length) { return rows_fit(image, length); };
+  return jni_image_pin(env, object, image, access, fits,
+                       [&](const pxcr_image* pinned) { return use(pinned, job); });
+}
+
 bool jni_image_holds_bytes(JNIEnv* env, jobject object, int64_t count) {
   jni_image_object image;
   if (!read_image_object(env, object, image)) return false;

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "imaging/imaging.h"
+#include "jni/arrays.h"
 
 // The geometry fields as a header without data, its stride in bytes. Only the type is checked.
 bool jni_image_header_from_java(JNIEnv* env, jobject object, pxcr_image* header);
@@ -28,6 +29,11 @@ pxcr_image_ptr jni_image_load(JNIEnv* env, jobject object, int32_t packed_bits =
 
 // Writes `samples`, which must match the Java image in type, channels and size, into its rows.
 bool jni_image_commit(JNIEnv* env, jobject object, const pxcr_image* samples);
+
+// Returns use(header over the Java samples themselves, job), for work that needs no stream: the array stays
+// pinned meanwhile.
+bool jni_image_use(JNIEnv* env, jobject object, jni_access access,
+                   bool (*use)(const pxcr_image* image, void* job), void* job);
 
 // Whether the image's array has room for `count` bytes from its offset on. Raises only for a bad object.
 bool jni_image_holds_bytes(JNIEnv* env, jobject object, int64_t count);
