@@ -76,3 +76,12 @@ PXCR_INLINE uint32_t jpc_mq_decode_symbol(jpc_mq_decoder& mq, jpc_mq_prob_state&
     jpc_mq_decoder_refill(mq);
   return jpc_mq_mps(state) ^ is_lps;
 }
+
+// The same for a context that is mostly far from even, where a branch around all the rest pays.
+PXCR_INLINE uint32_t jpc_mq_decode_skewed(jpc_mq_decoder& mq, jpc_mq_prob_state& context) {
+  const uint64_t qe = jpc_mq_qe(context);
+  if (mq.c < qe || mq.a - qe < JPC_MQ_MIN_INTERVAL) return jpc_mq_decode_symbol(mq, context);
+  mq.a -= qe;
+  mq.c -= qe;
+  return jpc_mq_mps(context);
+}

@@ -46,9 +46,12 @@ PXCR_INLINE void jpc_mq_encode_symbol(jpc_mq_encoder& mq, jpc_mq_prob_state& con
   const int shift = __builtin_clzll(narrowed);
   context = jpc_mq_adapt(state, is_lps, narrowed);
   mq.a = narrowed << shift;
-  mq.c = jpc_mq_select(0, is_lower, mq.c, mq.c + (qe >> 48)) << shift;
+  mq.c = (mq.c + (qe >> 48 & (is_lower - 1))) << shift;
   mq.ct -= shift;
-  while (mq.ct <= 0) jpc_mq_byte_out(mq);
+  if (mq.ct <= 0) [[unlikely]] {
+    jpc_mq_byte_out(mq);
+    while (__builtin_expect_with_probability(mq.ct <= 0, 1, 0.001)) jpc_mq_byte_out(mq);
+  }
 }
 
 // Returns the bits that the next byte will have.
@@ -72,4 +75,12 @@ inline uint8_t* jpc_mq_encoder_terminate(jpc_mq_encoder mq, bool predictable) {
     jpc_mq_force_byte_out(mq);
   }
   return *mq.newest == 0xFF ? mq.newest : mq.newest + 1;
+}
+
+PXCR_INLINE void jpc_mq_encode_skewed(jpc_mq_encoder& mq, jpc_mq_prob_state& context, uint32_t symbol) {
+  const uint64_t qe = jpc_mq_qe(context);
+  if (symbol != jpc_mq_mps(context) || mq.a - qe < JPC_MQ_MIN_INTERVAL)
+    return jpc_mq_encode_symbol(mq, context, symbol);
+  mq.a -= qe;
+  mq.c += qe >> 48;
 }

@@ -43,18 +43,13 @@ constexpr jpc_mq_prob_state jpc_mq_state(int row, int mps) {
 
 constexpr int JPC_MQ_STATE_COUNT = 2 * std::size(jpc_mq_table);
 
-// Where a state goes when its symbol renormalises, by the state's low byte.
-struct jpc_mq_transitions {
-  std::array<jpc_mq_prob_state, JPC_MQ_STATE_COUNT> after_mps;
-  std::array<jpc_mq_prob_state, JPC_MQ_STATE_COUNT> after_lps;
-};
-
-inline constexpr jpc_mq_transitions jpc_mq_states = {
-    make_table<jpc_mq_prob_state, JPC_MQ_STATE_COUNT>(
-        [](int i) { return jpc_mq_state(jpc_mq_table[i / 2].after_mps, i % 2); }),
-    make_table<jpc_mq_prob_state, JPC_MQ_STATE_COUNT>([](int i) {
-      return jpc_mq_state(jpc_mq_table[i / 2].after_lps, i % 2 != jpc_mq_table[i / 2].lps_switches);
-    })};
+// Where a state goes when its symbol renormalises: by the state's low byte, after an MPS and after an LPS.
+inline constexpr auto jpc_mq_states =
+    make_table<std::array<jpc_mq_prob_state, 2>, JPC_MQ_STATE_COUNT>([](int i) {
+      const jpc_mq_table_row& row = jpc_mq_table[i / 2];
+      return std::array{jpc_mq_state(row.after_mps, i % 2),
+                        jpc_mq_state(row.after_lps, i % 2 != row.lps_switches)};
+    });
 
 // `a < b ? if_below : otherwise`, never as a branch: coded data is by design as hard to predict as can be.
 PXCR_INLINE uint64_t jpc_mq_select(uint64_t a, uint64_t b, uint64_t if_below, uint64_t otherwise) {
@@ -68,10 +63,7 @@ PXCR_INLINE uint64_t jpc_mq_select(uint64_t a, uint64_t b, uint64_t if_below, ui
 
 // The state after a symbol that left the interval at `narrowed`.
 PXCR_INLINE jpc_mq_prob_state jpc_mq_adapt(jpc_mq_prob_state state, uint32_t is_lps, uint64_t narrowed) {
-  const uint8_t index = state;
-  const jpc_mq_prob_state after_mps =
-      jpc_mq_select(narrowed, JPC_MQ_MIN_INTERVAL, jpc_mq_states.after_mps[index], state);
-  return jpc_mq_select(0, is_lps, jpc_mq_states.after_lps[index], after_mps);
+  return jpc_mq_select(narrowed, JPC_MQ_MIN_INTERVAL, jpc_mq_states[state & 0xFF][is_lps], state);
 }
 
 enum jpc_t1_context : uint8_t {

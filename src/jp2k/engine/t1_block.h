@@ -30,20 +30,24 @@ struct jpc_t1_group {
   uint64_t refined;
 };
 
-// Eight cells of one column, from the row above a stripe down.
-using jpc_t1_column_marks = uint64_t;
+// The neighbour bytes of the four samples in a column of a stripe, and of three such columns side by side.
+using jpc_t1_column_marks = uint32_t;
+using jpc_t1_marks = std::array<jpc_t1_column_marks, 3>;
 
-// What a sample in one row of a stripe does to its surroundings.
+// The surroundings of a sample in one row of a stripe.
 struct jpc_t1_row_rules {
-  jpc_t1_column_marks west, own, east;  // the neighbour bits that it sets on becoming significant
-  uint64_t south_sign_mask;             // 0 where it must not see the sample below
+  jpc_t1_marks own_stripe;  // the neighbour bits that it sets on becoming significant
+  jpc_t1_marks other_stripe;
+  int16_t to_other_stripe;  // these three count cells, and are 0 where there is nothing to see or to mark
+  int16_t to_north;
+  int16_t to_south;
 };
 
 struct jpc_t1_block {
   int32_t cols;
   int32_t stripes;
   int32_t group_pitch;        // groups from one stripe to the next
-  int32_t cell_pitch;         // cells from one column to the next
+  int32_t cell_pitch;         // cells from one stripe to the next
   uint64_t sees_next_stripe;  // all ones, or 0 in the vertically causal style
   std::array<jpc_t1_row_rules, JPC_STRIPE_ROWS> row_rules;
   std::array<uint8_t, 256> zero_contexts;  // by neighbour byte
@@ -53,8 +57,8 @@ struct jpc_t1_block {
   // needs the most groups, the widest the most cells.
   std::array<jpc_t1_group, 3 * (JPC_MAX_BLOCK_SIDE / JPC_STRIPE_ROWS + 2)> groups;
 
-  // One cell for each sample, column by column.
-  static constexpr int MAX_CELLS = (JPC_MAX_BLOCK_SIDE + 2) * 2 * JPC_STRIPE_ROWS;
+  // One cell for each sample, in scan order.
+  static constexpr int MAX_CELLS = (JPC_MAX_BLOCK_SIDE + 2) * 3 * JPC_STRIPE_ROWS;
   std::array<uint8_t, MAX_CELLS> neighbours;  // jpc_t1_neighbour bits
   std::array<int8_t, MAX_CELLS> signs;        // +1 or -1 once significant
 

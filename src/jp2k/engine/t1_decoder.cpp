@@ -45,7 +45,7 @@ struct mq_reader {
     plane.refine(sample, jpc_mq_decode_symbol(mq, context));
   }
   PXCR_INLINE int run(jpc_mq_contexts& contexts, const uint32_t* /*column*/) {
-    if (!jpc_mq_decode_symbol(mq, contexts[JPC_CONTEXT_RUN])) return JPC_STRIPE_ROWS;
+    if (!jpc_mq_decode_skewed(mq, contexts[JPC_CONTEXT_RUN])) return JPC_STRIPE_ROWS;
     return read_uniform_bits(mq, contexts, 2);
   }
 };

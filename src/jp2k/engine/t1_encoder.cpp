@@ -57,7 +57,7 @@ struct mq_writer {
   }
   PXCR_INLINE int run(jpc_mq_contexts& contexts, const uint32_t* column) {
     const uint32_t broken = plane.bit(column[0] | column[1] | column[2] | column[3]);
-    jpc_mq_encode_symbol(coder, contexts[JPC_CONTEXT_RUN], broken);
+    jpc_mq_encode_skewed(coder, contexts[JPC_CONTEXT_RUN], broken);
     if (!broken) return JPC_STRIPE_ROWS;
     const int row =
         std::countr_zero(plane.bit(column[0]) | plane.bit(column[1]) << 1 | plane.bit(column[2]) << 2 | 8);

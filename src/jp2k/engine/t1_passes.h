@@ -26,10 +26,6 @@ struct jpc_t1_place {
   ptrdiff_t cell;
 };
 
-PXCR_INLINE ptrdiff_t jpc_t1_cell(const jpc_t1_block& block, const jpc_t1_place& place, unsigned index) {
-  return place.cell + (index / JPC_STRIPE_ROWS * block.cell_pitch + index % JPC_STRIPE_ROWS);
-}
-
 // The samples that have a significant one above or below them.
 PXCR_INLINE uint64_t jpc_t1_vertical_reach(const jpc_t1_block& block, const jpc_t1_group* group) {
   const uint64_t above = group[-block.group_pitch].significant;
@@ -61,32 +57,33 @@ constexpr uint64_t jpc_t1_whole_columns(uint64_t set) {
   return pairs & pairs >> 2 & JPC_TOP_ROW;
 }
 
-// All samples of a column use the same eight cells, so each load is served by the store before it.
-PXCR_INLINE void jpc_t1_mark_column(uint8_t* cells, jpc_t1_column_marks marks) {
-  jpc_t1_column_marks word;
-  std::memcpy(&word, cells, sizeof word);
-  word |= marks;
-  std::memcpy(cells, &word, sizeof word);
+// Column by column, so that each load is served whole by the store before it.
+PXCR_INLINE void jpc_t1_mark(uint8_t* middle_column, const jpc_t1_marks& marks) {
+  for (int i = 0; i < 3; ++i) {
+    uint8_t* cells = middle_column + (i - 1) * JPC_STRIPE_ROWS;
+    jpc_t1_column_marks word;
+    std::memcpy(&word, cells, sizeof word);
+    word |= marks[i];
+    asm("" : "+r"(word));
+    std::memcpy(cells, &word, sizeof word);
+  }
 }
 
 // Codes the sign of a sample that has become significant, and tells its neighbours.
 template <typename Coder>
 PXCR_INLINE void jpc_t1_turn_significant(jpc_t1_block& block, Coder& coder, const jpc_t1_place& place,
                                          unsigned index) {
-  const ptrdiff_t pitch = block.cell_pitch;
-  const ptrdiff_t cell = jpc_t1_cell(block, place, index);
+  const ptrdiff_t cell = place.cell + index;
   const unsigned row = index % JPC_STRIPE_ROWS;
   const jpc_t1_row_rules& rules = block.row_rules[row];
 
   int8_t* sign = block.signs.data() + cell;
-  const int south = sign[1] & static_cast<int>(rules.south_sign_mask);
-  const jpc_t1_sign_coding coding =
-      jpc_t1_sc_table[jpc_t1_sign_index(sign[-pitch] + sign[pitch], sign[-1] + south)];
+  const jpc_t1_sign_coding coding = jpc_t1_sc_table[jpc_t1_sign_index(
+      sign[-JPC_STRIPE_ROWS] + sign[JPC_STRIPE_ROWS], sign[rules.to_north] + sign[rules.to_south])];
 
-  uint8_t* column = block.neighbours.data() + cell - row - 1;
-  jpc_t1_mark_column(column, rules.own);
-  jpc_t1_mark_column(column + pitch, rules.east);
-  jpc_t1_mark_column(column - pitch, rules.west);
+  uint8_t* column = block.neighbours.data() + cell - row;
+  jpc_t1_mark(column, rules.own_stripe);
+  jpc_t1_mark(column + rules.to_other_stripe, rules.other_stripe);
   place.group->significant |= uint64_t{1} << index;
 
   *sign = coder.sign(block.contexts[coding.context], coding.flip, place.samples[index]) ? -1 : 1;
@@ -95,7 +92,7 @@ PXCR_INLINE void jpc_t1_turn_significant(jpc_t1_block& block, Coder& coder, cons
 template <typename Coder>
 PXCR_INLINE bool jpc_t1_code_significance(jpc_t1_block& block, Coder& coder, const jpc_t1_place& place,
                                           unsigned index) {
-  const uint8_t context = block.zero_contexts[block.neighbours[jpc_t1_cell(block, place, index)]];
+  const uint8_t context = block.zero_contexts[block.neighbours[place.cell + index]];
   return coder.significance(block.contexts[context], place.samples[index]);
 }
 
@@ -163,7 +160,7 @@ PXCR_INLINE Coder jpc_t1_scan(jpc_t1_block& block, Coder coder) {
     jpc_t1_group* group = &block.groups[(stripe + 1) * block.group_pitch + 1];
     for (int32_t x = 0; x < block.cols; x += JPC_GROUP_COLS, ++group) {
       const jpc_t1_place place = {group, &block.samples[(stripe * block.cols + x) * JPC_STRIPE_ROWS],
-                                  (x + 1) * block.cell_pitch + stripe * JPC_STRIPE_ROWS + 1};
+                                  (stripe + 1) * block.cell_pitch + (x + 1) * JPC_STRIPE_ROWS};
       if constexpr (Type == JPC_PASS_SIGNIFICANCE) jpc_t1_significance(block, coder, place);
       if constexpr (Type == JPC_PASS_REFINEMENT) jpc_t1_refinement(block, coder, place);
       if constexpr (Type == JPC_PASS_CLEANUP) jpc_t1_cleanup(block, coder, place);
