@@ -53,3 +53,20 @@ for frame in "c0 08" "c1 0c" "c3 08" "f7 08"; do
     } | seed
   done
 done
+
+# Nor does one write these: every lossless predictor with a point transform, and JPEG-LS with preset parameters or
+# a mapping table. The frames have one component of 9 x 9 pixels.
+grey_frame() { bytes ff d8 ff "$1" 00 0b "$2" 00 09 00 09 01 01 11 00; }
+grey_scan() { bytes ff da 00 08 01 01 "$@" && printf 'Pack my box with five dozen liquor jugs' && bytes ff d9; }
+for depth in 02 08 10; do
+  for predictor in 00 01 02 03 04 05 06 07; do
+    { grey_frame c3 $depth && table 00 && grey_scan 00 $predictor 00 01; } | seed
+  done
+  { grey_frame f7 $depth && bytes ff f8 00 0d 01 00 02 00 01 00 02 00 02 01 00 && grey_scan 00 01 00 00; } | seed
+  for width in 01 03 04; do
+    {
+      grey_frame f7 $depth && bytes ff f8 00 0d 01 00 03 00 00 00 00 00 00 00 03
+      bytes ff f8 00 25 02 05 $width && printf '%s' {10..25} && grey_scan 05 00 00 00
+    } | seed
+  done
+done
