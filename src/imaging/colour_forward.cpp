@@ -22,21 +22,35 @@ consteval pxcr_byte_ramp product_ramp(int factor, int irregular = NO_ENTRY) {
                        [=](int v) { return sign * ((factor * v + 32768) >> 16) - (v == irregular); });
 }
 
-constexpr pxcr_byte_ramp Y_OF_RED = product_ramp(19595, 199);     // 0.299
-constexpr pxcr_byte_ramp Y_OF_GREEN = product_ramp(38470);        // 0.587
-constexpr pxcr_byte_ramp Y_OF_BLUE = product_ramp(7471);          // 0.114
-constexpr pxcr_byte_ramp CB_OF_RED = product_ramp(-11059);        // -0.16874
-constexpr pxcr_byte_ramp CB_OF_GREEN = product_ramp(-21709, 80);  // -0.33126
-constexpr pxcr_byte_ramp CR_OF_GREEN = product_ramp(-27439);      // -0.41869
-constexpr pxcr_byte_ramp CR_OF_BLUE = product_ramp(-5329);        // -0.08131
+// The subtracted products are held as magnitudes, and a factor of 0.5 is a shift.
+struct forward_ramps {
+  pxcr_byte_ramp y_of_red = product_ramp(19595, 199);     // 0.299
+  pxcr_byte_ramp y_of_green = product_ramp(38470);        // 0.587
+  pxcr_byte_ramp y_of_blue = product_ramp(7471);          // 0.114
+  pxcr_byte_ramp cb_of_red = product_ramp(-11059);        // -0.16874
+  pxcr_byte_ramp cb_of_green = product_ramp(-21709, 80);  // -0.33126
+  pxcr_byte_ramp cr_of_green = product_ramp(-27439);      // -0.41869
+  pxcr_byte_ramp cr_of_blue = product_ramp(-5329);        // -0.08131
+};
+
+constexpr forward_ramps RAMPS;
+
+struct colour {
+  uint8_t red;
+  uint8_t green;
+  uint8_t blue;
+};
 
 // No sum leaves the range of a byte.
-PXCR_INLINE void convert_pixel(uint8_t& y, uint8_t& cb, uint8_t& cr, uint8_t r, uint8_t g, uint8_t b) {
-  y = pxcr_ramp_entry(Y_OF_RED, r) + pxcr_ramp_entry(Y_OF_GREEN, g) + pxcr_ramp_entry(Y_OF_BLUE, b);
-  cb =
-      128 + (b >> 1) - static_cast<uint16_t>(pxcr_ramp_entry(CB_OF_RED, r) + pxcr_ramp_entry(CB_OF_GREEN, g));
+PXCR_INLINE void convert_pixel(uint8_t& y, uint8_t& cb, uint8_t& cr, colour pixel,
+                               const forward_ramps& ramps) {
+  const auto [r, g, b] = pixel;
+  y = pxcr_ramp_entry(ramps.y_of_red, r) + pxcr_ramp_entry(ramps.y_of_green, g) +
+      pxcr_ramp_entry(ramps.y_of_blue, b);
+  cb = 128 + (b >> 1) -
+       static_cast<uint16_t>(pxcr_ramp_entry(ramps.cb_of_red, r) + pxcr_ramp_entry(ramps.cb_of_green, g));
   cr = 128 + (r >> 1) -
-       static_cast<uint16_t>(pxcr_ramp_entry(CR_OF_GREEN, g) + pxcr_ramp_entry(CR_OF_BLUE, b));
+       static_cast<uint16_t>(pxcr_ramp_entry(ramps.cr_of_green, g) + pxcr_ramp_entry(ramps.cr_of_blue, b));
 }
 
 struct pixel_layout {
@@ -51,10 +65,21 @@ constexpr pixel_layout XRGB{4, 1, 2, 3};
 constexpr pixel_layout XBGR{4, 3, 2, 1};
 
 template <pixel_layout Layout>
+PXCR_INLINE colour colour_at(const uint8_t* src, ptrdiff_t i) {
+  if constexpr (Layout.size == 3) {
+    return {src[3 * i + Layout.red], src[3 * i + Layout.green], src[3 * i + Layout.blue]};
+  } else {
+    // As a word: a loop that skips one byte in four does not become vectors.
+    const uint32_t word = pxcr_load_bytes<uint32_t>(src + 4 * i);
+    const auto byte = [=](int index) -> uint8_t { return word >> 8 * index; };
+    return {byte(Layout.red), byte(Layout.green), byte(Layout.blue)};
+  }
+}
+
+template <pixel_layout Layout>
 int32_t to_444(uint8_t* y, uint8_t* cb, uint8_t* cr, const uint8_t* src, int32_t n) {
-  pxcr_run_lanes(n, [=](ptrdiff_t i) {
-    const uint8_t* pixel = src + Layout.size * i;
-    convert_pixel(y[i], cb[i], cr[i], pixel[Layout.red], pixel[Layout.green], pixel[Layout.blue]);
+  pxcr_run_lanes(n, [=, ramps = pxcr_opaque(RAMPS)](ptrdiff_t i) {
+    convert_pixel(y[i], cb[i], cr[i], colour_at<Layout>(src, i), ramps);
   });
   return 0;
 }
@@ -150,10 +175,11 @@ int32_t pxcr_jpeg_xbgr_to_ycbcr420(uint8_t* y0, uint8_t* y1, uint8_t* cb, uint8_
 
 int32_t pxcr_jpeg_cmyk_to_ycck(uint8_t* y, uint8_t* cb, uint8_t* cr, uint8_t* k, const uint8_t* src,
                                int32_t n) {
-  pxcr_run_lanes(n, [=](ptrdiff_t i) {
-    const uint8_t* ink = src + 4 * i;
-    convert_pixel(y[i], cb[i], cr[i], 255 - ink[0], 255 - ink[1], 255 - ink[2]);
-    k[i] = ink[3];
+  pxcr_run_lanes(n, [=, ramps = pxcr_opaque(RAMPS)](ptrdiff_t i) {
+    const auto light = [=](int ink) -> uint8_t { return 255 - src[4 * i + ink]; };
+    const uint8_t black = src[4 * i + 3];
+    convert_pixel(y[i], cb[i], cr[i], {light(0), light(1), light(2)}, ramps);
+    k[i] = black;
   });
   return 0;
 }

@@ -17,11 +17,14 @@ consteval pxcr_byte_ramp product_ramp(int factor, int offset = 0) {
   return pxcr_fit_ramp(factor / 1e5, [=](int i) { return (factor * i + offset + 49999) / 100000; });
 }
 
-constexpr pxcr_byte_ramp RED_OF_CR = product_ramp(280400);         // 2 * 1.402
-constexpr pxcr_byte_ramp GREEN_OF_CB = product_ramp(68828, 8032);  // 2 * 0.34414, down from 271 - 0.08032
-constexpr pxcr_byte_ramp GREEN_OF_CR = product_ramp(142828);       // 2 * 0.71414
-constexpr pxcr_byte_ramp BLUE_OF_CB =
-    product_ramp(354400 - 200000);  // 2 * 1.772 is too steep for a ramp alone
+struct inverse_ramps {
+  pxcr_byte_ramp red_of_cr = product_ramp(280400);         // 2 * 1.402
+  pxcr_byte_ramp green_of_cb = product_ramp(68828, 8032);  // 2 * 0.34414, down from 271 - 0.08032
+  pxcr_byte_ramp green_of_cr = product_ramp(142828);       // 2 * 0.71414
+  pxcr_byte_ramp blue_of_cb = product_ramp(154400);        // 2 * 1.772 - 2: no ramp fits the whole of it
+};
+
+constexpr inverse_ramps RAMPS;
 
 // What a pixel's chroma adds to twice its luminance.
 struct colour_offsets {
@@ -30,10 +33,11 @@ struct colour_offsets {
   int16_t blue;
 };
 
-PXCR_INLINE colour_offsets offsets_of(uint8_t cb, uint8_t cr) {
-  return {static_cast<int16_t>(pxcr_ramp_entry(RED_OF_CR, cr) - 359),
-          static_cast<int16_t>(271 - pxcr_ramp_entry(GREEN_OF_CB, cb) - pxcr_ramp_entry(GREEN_OF_CR, cr)),
-          static_cast<int16_t>(2 * cb + pxcr_ramp_entry(BLUE_OF_CB, cb) - 454)};
+PXCR_INLINE colour_offsets offsets_of(uint8_t cb, uint8_t cr, const inverse_ramps& ramps) {
+  return {static_cast<int16_t>(pxcr_ramp_entry(ramps.red_of_cr, cr) - 359),
+          static_cast<int16_t>(271 - pxcr_ramp_entry(ramps.green_of_cb, cb) -
+                               pxcr_ramp_entry(ramps.green_of_cr, cr)),
+          static_cast<int16_t>(2 * cb + pxcr_ramp_entry(ramps.blue_of_cb, cb) - 454)};
 }
 
 PXCR_INLINE uint8_t add_half_units(uint8_t luminance, int16_t offset) {
@@ -103,14 +107,16 @@ PXCR_INLINE int16_t sample_12bit(double fixed) {
 
 int32_t pxcr_jpeg_ycbcr_to_rgb(uint8_t* dst, const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
                                int32_t n) {
-  pxcr_run_lanes(n, [=](ptrdiff_t i) { put_rgb(dst + 3 * i, y[i], offsets_of(cb[i], cr[i])); });
+  pxcr_run_lanes(n, [=, ramps = pxcr_opaque(RAMPS)](ptrdiff_t i) {
+    put_rgb(dst + 3 * i, y[i], offsets_of(cb[i], cr[i], ramps));
+  });
   return 0;
 }
 
 int32_t pxcr_jpeg_ycbcr_to_argb(uint8_t* dst, const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
                                 int32_t n) {
-  pxcr_run_lanes(n, [=](ptrdiff_t i) {
-    put_rgb(dst + 4 * i + 1, y[i], offsets_of(cb[i], cr[i]));
+  pxcr_run_lanes(n, [=, ramps = pxcr_opaque(RAMPS)](ptrdiff_t i) {
+    put_rgb(dst + 4 * i + 1, y[i], offsets_of(cb[i], cr[i], ramps));
     dst[4 * i] = 255;
   });
   return 0;
@@ -118,14 +124,13 @@ int32_t pxcr_jpeg_ycbcr_to_argb(uint8_t* dst, const uint8_t* y, const uint8_t* c
 
 int32_t pxcr_jpeg_ycck_to_cmyk(uint8_t* dst, const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
                                const uint8_t* k, int32_t n) {
-  pxcr_run_lanes(n, [=](ptrdiff_t i) {
+  pxcr_run_lanes(n, [=, ramps = pxcr_opaque(RAMPS)](ptrdiff_t i) {
     const uint8_t darkness = 255 - y[i];
-    const uint8_t black = k[i];
-    const colour_offsets light = offsets_of(cb[i], cr[i]);
-    dst[4 * i] = add_half_units(darkness, -light.red);
-    dst[4 * i + 1] = add_half_units(darkness, -light.green);
-    dst[4 * i + 2] = add_half_units(darkness, -light.blue);
-    dst[4 * i + 3] = black;
+
+    const colour_offsets light = offsets_of(cb[i], cr[i], ramps);
+    const auto ink = [=](int16_t offset) -> uint32_t { return add_half_units(darkness, -offset); };
+    pxcr_store_bytes(dst + 4 * i,
+                     ink(light.red) | ink(light.green) << 8 | ink(light.blue) << 16 | uint32_t{k[i]} << 24);
   });
   return 0;
 }

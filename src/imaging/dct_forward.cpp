@@ -1,6 +1,6 @@
+#include <bit>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
 #include "imaging/dct.h"
 #include "imaging/dct_lines.h"
@@ -32,32 +32,32 @@ PXCR_INLINE void butterfly(lines<Lanes>& group) {
 // Each line of `values` is a row of samples.
 template <int Lanes>
 PXCR_INLINE void transform_rows(int16_t* coef, block<Lanes>& values) {
+#pragma GCC unroll 4
   for (lines<Lanes>& rows : values) butterfly(rows);
   transpose<Lanes>(values);
+#pragma GCC unroll 4
   for (lines<Lanes>& columns : values) butterfly(columns);
   store_columns<Lanes>(coef, values,
                        [](double value) { return static_cast<int32_t>(std::floor(value + 0.5)); });
 }
 
-// A row is two words. With a row in each lane, shifts do the work of a transposition.
+// With a row in each lane, shifts do the work of a transposition. A byte becomes a double by taking its place
+// in the lowest bits of 2^52.
 template <int Lanes>
 PXCR_INLINE void load_rows(lines<Lanes>& rows, const uint8_t* src, ptrdiff_t stride) {
-  for (int half = 0; half < 8; half += 4) {
-    pxcr_lanes<int32_t, Lanes> words;
-    for (int y = 0; y < Lanes; ++y) {
-      int32_t word;
-      std::memcpy(&word, src + y * stride + half, sizeof(word));
-      words[y] = word;
-    }
-    for (int x = 0; x < 4; ++x) {
-      rows.at[half + x] = __builtin_convertvector(words >> 8 * x & 0xFF, typename lines<Lanes>::vector);
-    }
+  constexpr double base = 0x1p52;
+  pxcr_lanes<uint64_t, Lanes> words;
+  for (int y = 0; y < Lanes; ++y) words[y] = pxcr_load_bytes<uint64_t>(src + y * stride);
+  for (int x = 0; x < 8; ++x) {
+    const auto bits = (words >> 8 * x & 0xFF) | std::bit_cast<uint64_t>(base);
+    rows.at[x] = reinterpret_cast<typename lines<Lanes>::vector>(bits) - base;
   }
 }
 
 template <int Lanes>
 PXCR_INLINE void forward(int16_t* coef, const uint8_t* src, ptrdiff_t stride) {
   block<Lanes> values;
+#pragma GCC unroll 4
   for (int group = 0; group < 8 / Lanes; ++group)
     load_rows(values[group], src + group * Lanes * stride, stride);
   transform_rows<Lanes>(coef, values);

@@ -60,8 +60,10 @@ template <int Extent, int Scale, int Lanes>
 PXCR_INLINE void transform(block<Lanes>& values, const int16_t* coef, double dc_offset) {
   load_columns<Lanes>(values, coef);
   values[0].at[0] += typename lines<Lanes>::vector{dc_offset};
+#pragma GCC unroll 4
   for (lines<Lanes>& columns : values) butterfly<Extent, 1>(columns);
   transpose<Lanes>(values);
+#pragma GCC unroll 4
   for (lines<Lanes>& rows : values) butterfly<Extent, Scale>(rows);
 }
 
@@ -70,8 +72,8 @@ template <int Lanes>
 PXCR_INLINE void store_rows(uint8_t* dst, ptrdiff_t stride, const lines<Lanes>& rows) {
   using vector = typename lines<Lanes>::vector;
   using words = pxcr_lanes<uint32_t, Lanes>;
-  const vector lowest = vector{} + double{INT32_MIN};
-  const vector highest = vector{} + double{INT32_MAX};
+  const vector lowest = vector{} + pxcr_opaque<double>(INT32_MIN);
+  const vector highest = vector{} + pxcr_opaque<double>(INT32_MAX);
   words halves[2] = {};
   for (int x = 0; x < 8; ++x) {
     vector clamped = rows.at[x] > lowest ? rows.at[x] : lowest;
@@ -83,10 +85,7 @@ PXCR_INLINE void store_rows(uint8_t* dst, ptrdiff_t stride, const lines<Lanes>& 
   [&]<int... Y>(std::integer_sequence<int, Y...>) __attribute__((always_inline)) {
     const auto paired = __builtin_shufflevector(halves[0], halves[1], (Y / 2 + Y % 2 * Lanes)...);
     const auto whole = reinterpret_cast<pxcr_lanes<uint64_t, Lanes>>(paired);
-    for (int y = 0; y < Lanes; ++y) {
-      const uint64_t row = whole[y];
-      std::memcpy(dst + y * stride, &row, sizeof(row));
-    }
+    for (int y = 0; y < Lanes; ++y) pxcr_store_bytes<uint64_t>(dst + y * stride, whole[y]);
   }
   (std::make_integer_sequence<int, 2 * Lanes>());
 }
@@ -95,6 +94,7 @@ template <int Extent, int Lanes>
 PXCR_INLINE int32_t inverse(uint8_t* dst, const int16_t* coef, ptrdiff_t stride) {
   block<Lanes> values;
   transform<Extent, BYTE_SCALE, Lanes>(values, coef, BYTE_DC_OFFSET);
+#pragma GCC unroll 4
   for (int group = 0; group < 8 / Lanes; ++group)
     store_rows(dst + group * Lanes * stride, stride, values[group]);
   return 0;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#include "imaging/isa.h"
+#include "imaging/lanes.h"
 
 namespace pxcr_dct {
 
@@ -50,7 +50,9 @@ template <int Lanes, int Run = 1>
 PXCR_INLINE void transpose(block<Lanes>& values) {
   if constexpr (Run < Lanes) {
     // Within each square of Lanes x Lanes values, in runs of 1, 2 and 4.
+#pragma GCC unroll 8
     for (lines<Lanes>& group : values) {
+#pragma GCC unroll 8
       for (int k = 0; k < 8; ++k) {
         if (!(k & Run))
           trade_runs<Run>(group.at[k], group.at[k + Run], std::make_integer_sequence<int, Lanes>());
@@ -59,7 +61,9 @@ PXCR_INLINE void transpose(block<Lanes>& values) {
     transpose<Lanes, 2 * Run>(values);
   } else {
     // Then the squares themselves, which moves no lanes.
+#pragma GCC unroll 8
     for (int group = 0; group < 8 / Lanes; ++group) {
+#pragma GCC unroll 8
       for (int k = 0; k < group * Lanes; ++k) {
         std::swap(values[group].at[k], values[k / Lanes].at[group * Lanes + k % Lanes]);
       }
@@ -72,7 +76,9 @@ template <int Lanes, typename T>
 PXCR_INLINE void load_columns(block<Lanes>& values, const T* rows) {
   double wide[64];
   for (int i = 0; i < 64; ++i) wide[i] = rows[i];
+#pragma GCC unroll 8
   for (int group = 0; group < 8 / Lanes; ++group) {
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k)
       std::memcpy(&values[group].at[k], &wide[8 * k + Lanes * group], Lanes * sizeof(double));
   }
@@ -81,7 +87,9 @@ PXCR_INLINE void load_columns(block<Lanes>& values, const T* rows) {
 template <int Lanes>
 PXCR_INLINE void store_columns(int16_t* rows, const block<Lanes>& values, auto narrow) {
   double wide[64];
+#pragma GCC unroll 8
   for (int group = 0; group < 8 / Lanes; ++group) {
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k)
       std::memcpy(&wide[8 * k + Lanes * group], &values[group].at[k], Lanes * sizeof(double));
   }

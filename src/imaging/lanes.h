@@ -1,8 +1,11 @@
-// Loops that the compiler can turn into whole vectors, for the row kernels.
+// What the kernels do to get good vector code from plain loops.
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "imaging/isa.h"
 
@@ -12,6 +15,28 @@
 #else
 #define PXCR_INDEPENDENT_STEPS _Pragma("GCC ivdep")
 #endif
+
+// Bytes as one word, the first of them lowest.
+template <typename Word>
+PXCR_INLINE Word pxcr_load_bytes(const uint8_t* bytes) {
+  static_assert(std::endian::native == std::endian::little);
+  Word word;
+  std::memcpy(&word, bytes, sizeof(word));
+  return word;
+}
+
+template <typename Word>
+PXCR_INLINE void pxcr_store_bytes(uint8_t* bytes, Word word) {
+  std::memcpy(bytes, &word, sizeof(word));
+}
+
+// Hides a constant from the optimiser. Knowing it, GCC would turn one vector multiplication into five shifts
+// and additions, and a minimum into a comparison and a blend.
+template <typename T>
+PXCR_INLINE T pxcr_opaque(T value) {
+  asm("" : "+m"(value));
+  return value;
+}
 
 // Calls step(i) for i from 0 to n - 1, in runs of a fixed length. The last run overlaps the one before it,
 // which spares a row its scalar tail; so a step may come twice, and must not write what any step reads.
