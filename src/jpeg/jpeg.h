@@ -95,6 +95,7 @@ struct jpeg_encoder;
 
 // The defaults are a DCT frame, 4:2:0, quality 75 and fixed Huffman tables.
 int32_t jpeg_encode_init(jpeg_encoder** encoder);
+void jpeg_enc_load_defaults(jpeg_encoder* encoder);
 
 // A jpeg_mode. JPEG_MODE_DCT does not undo another mode, and JPEG_MODE_LS holds over JPEG_MODE_LOSSLESS.
 int32_t jpeg_encode_set_mode(jpeg_encoder* encoder, int32_t mode);

@@ -41,8 +41,6 @@ void jpeg_enc_prepare_image(jpeg_encoder* encoder, const pxcr_image* image) {
   encoder->precision = frame_precision(encoder);
 }
 
-void jpeg_enc_load_defaults(jpeg_encoder* encoder) { *encoder = {}; }
-
 bool encode_image(const jpeg_stream_ops* ops, const pxcr_image* image, jpeg_encoder* encoder) {
   if (!ops->write || !can_encode(encoder, image)) return false;
   jpeg_enc_prepare_image(encoder, image);
@@ -60,6 +58,8 @@ int32_t jpeg_encode_init(jpeg_encoder** encoder) {
 }
 
 void jpeg_encode_free(jpeg_encoder* encoder) { const heap_object<jpeg_encoder> owned(encoder); }
+
+void jpeg_enc_load_defaults(jpeg_encoder* encoder) { *encoder = {}; }
 
 int32_t jpeg_encode_set_rate(jpeg_encoder* encoder, int32_t rate) {
   if (rate < JPEG_RATE_444 || rate > JPEG_RATE_420 || (encoder->flags & JPEG_ENC_LOSSLESS)) return REFUSED;
