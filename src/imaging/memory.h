@@ -18,6 +18,10 @@ inline void* pxcr_realloc(void* block, int32_t size) {
 }
 inline void pxcr_free(void* block) { std::free(block); }
 
+// A hint for a new block that is about to be written all over. Faulting megabytes in by small pages can take
+// longer than the work done on them, above all in a virtual machine.
+void pxcr_prefer_large_pages(void* block, size_t size);
+
 // A count of 0 or less does nothing.
 inline void* pxcr_memset(void* buffer, int value, int32_t count) {
   return count > 0 ? std::memset(buffer, value, count) : buffer;

@@ -35,6 +35,7 @@ jpc_sample_matrix* jpc_matrix_create(jpc_sample_matrix* matrix, int64_t x0, int6
       zero ? heap_array_zeroed<int32_t>(x1 - x0, y1 - y0) : heap_array_new<int32_t>(x1 - x0, y1 - y0);
   if (!matrix->storage) return nullptr;
   matrix->data = matrix->storage.data();
+  pxcr_prefer_large_pages(matrix->data, sizeof(int32_t) * matrix->storage.size());
   matrix->rows = static_cast<int32_t>(y1 - y0);
   matrix->cols = matrix->stride = static_cast<int32_t>(x1 - x0);
   return matrix;

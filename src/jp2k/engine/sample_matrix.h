@@ -31,7 +31,7 @@ inline int32_t* jpc_matrix_row(const jpc_sample_matrix& matrix, int32_t row) {
 }
 
 // Makes a matrix that owns the area [x0, x1) x [y0, y1); an empty area needs no storage. Null when the area
-// is too large or memory runs out. A large cleared matrix costs memory only as it is written.
+// is too large or memory runs out.
 jpc_sample_matrix* jpc_matrix_create(jpc_sample_matrix* matrix, int64_t x0, int64_t y0, int64_t x1,
                                      int64_t y1, bool zero);
 

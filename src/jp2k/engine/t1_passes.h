@@ -64,7 +64,7 @@ PXCR_INLINE void jpc_t1_mark(uint8_t* middle_column, const jpc_t1_marks& marks) 
     jpc_t1_column_marks word;
     std::memcpy(&word, cells, sizeof word);
     word |= marks[i];
-    asm("" : "+r"(word));
+
     std::memcpy(cells, &word, sizeof word);
   }
 }
