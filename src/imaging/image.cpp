@@ -1,5 +1,7 @@
 #include "imaging/image.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 
 #include "imaging/memory.h"
@@ -17,12 +19,23 @@ uint32_t layout_flags(const pxcr_image& image) {
   return int64_t{image.stride} * 8 == row_bits ? flags : flags | PXCR_IMAGE_NOT_CONTIGUOUS;
 }
 
+// The C runtime maps a very large buffer afresh every time, and faulting it in page by page can take longer
+// than decoding into it. The advice ends with the mapping, and is free to fail.
+void advise_huge_pages(void* data, size_t room) {
+  constexpr size_t always_mapped = 32 << 20;
+  constexpr size_t huge_page = 2 << 20;
+  if (room >= always_mapped && std::align(huge_page, huge_page, data, room))
+    madvise(data, room / huge_page * huge_page, MADV_HUGEPAGE);
+}
+
 pxcr_image* create_with(void* (*allocate)(int32_t), pxcr_type type, int32_t channels, int32_t width,
                         int32_t height) {
   const int32_t stride = pxcr_packed_row_size(type, channels, width);
   if (stride < 0 || height <= 0) return nullptr;
-  void* data = allocate(pxcr_checked_size(stride, height));
+  const int32_t size = pxcr_checked_size(stride, height);
+  void* data = allocate(size);
   if (!data) return nullptr;
+  advise_huge_pages(data, size);
   pxcr_image* image = pxcr_image_wrap(type, channels, width, height, stride, data);
   if (!image) {
     pxcr_free(data);
