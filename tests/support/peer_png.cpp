@@ -113,8 +113,8 @@ void add_sample_meanings(chunk_builder& out, const reader& in, int color_type) {
   }
   if (png_color_8p bits; png_get_sBIT(in.png, in.info, &bits)) {
     out.start("sBIT");
-    color_type& PNG_COLOR_MASK_COLOR ? out.numbers(1, {bits->red, bits->green, bits->blue})
-                                     : out.numbers(1, {bits->gray});
+    const bool grey = !(color_type & PNG_COLOR_MASK_COLOR);
+    grey ? out.numbers(1, {bits->gray}) : out.numbers(1, {bits->red, bits->green, bits->blue});
     if (color_type & PNG_COLOR_MASK_ALPHA) out.numbers(1, {bits->alpha});
   }
 }
