@@ -1,6 +1,7 @@
 // The decoder's front end: headers, streams, and what damaged input leads to.
 
 #include "dct_files.h"
+#include "jpeg/decode/huffman.h"
 #include "jpeg/stream.h"
 #include "support/checks.h"
 #include "support/jpeg_decoding.h"
@@ -98,6 +99,8 @@ TEST(JpegDecoder, GivesNoImageForScansThatCannotBeDecoded) {
       {"sampling factor 0", patched(baseline, JPEG_SOF0, 11, {0x20})},
       {"16 blocks of a component", patched(baseline, JPEG_SOF0, 11, {0x44})},
       {"over 2 GB", patched(baseline, JPEG_SOF0, 5, {255, 255, 255, 255})},
+      {"no scan of a known component",
+       first_bytes(patched(progressive, JPEG_SOS, 5, {9}), marker_at(progressive, JPEG_SOS, 1))},
       {"band beyond 63", patched(progressive, JPEG_SOS, 8, {64}, 1)},
       {"point transform 14", patched(progressive, JPEG_SOS, 9, {14}, 1)},
       {"more scans than bits", endless},
@@ -212,6 +215,17 @@ TEST(JpegDecoder, FillsOnlyThePixelsOfACallersImageAndOnlyIfItFits) {
     given.stride = row;
     EXPECT_EQ(jpeg_decode(&given, jpeg_decoding(c.file).decoder.get()), nullptr);
   }
+}
+
+TEST(JpegDecoder, AHuffmanTableHoldsAll256SymbolsAndGivesThemBack) {
+  const std::array<uint8_t, 17> counts = {0, 0, 1, 0, 0, 0, 0, 0, 0, 200, 0, 0, 0, 0, 0, 0, 55};
+  const auto symbols = make_table<uint8_t, 256>([](int i) { return 255 - i; });
+  const heap_object<jpeg_huff_dec_table> table = jpeg_huff_dec_table_new(counts.data(), symbols.data());
+  ASSERT_TRUE(table);
+  std::array<uint8_t, 17> counts_back;
+  std::array<uint8_t, 256> symbols_back;
+  jpeg_huff_dec_table_spec(*table, counts_back.data(), symbols_back.data());
+  EXPECT_EQ(std::tie(counts_back, symbols_back), std::tie(counts, symbols));
 }
 
 TEST(JpegDecoder, ReadsStdioFiles) {

@@ -74,15 +74,17 @@ bool scan_is_whole_frame_in_order(const jpeg_decoder& decoder) {
 std::optional<jpeg_output_plan> plan_8_bits(jpeg_decoder& decoder, const jpeg_frame_geometry& frame) {
   const pxcr_format automatic = automatic_format(decoder);
   const pxcr_format format = decoder.req_format == PXCR_FORMAT_AUTO ? automatic : decoder.req_format;
-  // Plain CMYK can be had only as stored, since the file does not say which way its values run.
-  if (!is_common(format) && (format != automatic || decoder.colour_type == PXCR_FORMAT_CMYK))
-    return std::nullopt;
+  // RGBA and CMYK are made only from YCbCr with alpha and from YCCK; plain CMYK must be asked for as stored.
+  const bool served = is_common(format) || (format == automatic && decoder.colour_type != PXCR_FORMAT_CMYK);
+  if (!served) return std::nullopt;
   decoder.req_format = format;
 
   jpeg_output_plan plan = basic_plan(decoder, frame, format, true);
   if (!is_rgb24(format) || !is_ycbcr(plan.source)) return plan;
   pad_stride_to_16(plan);
   if (!has_usual_sampling(decoder, frame)) return plan;
+  // Chroma is interpolated across MCU rows: into the padding for the commonest case, else up to the last
+  // block.
   if (format == PXCR_FORMAT_RGB && decoder.nf == 3 && scan_is_whole_frame_in_order(decoder)) {
     extend_to_whole_mcus(plan, frame);
   } else {

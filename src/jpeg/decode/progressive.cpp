@@ -32,26 +32,26 @@ bool allocate_planes(jpeg_progressive_work& work) {
   return true;
 }
 
-bool start_frame(jpeg_decoder& decoder) {
-  const std::optional<jpeg_frame_geometry> frame = jpeg_dec_frame_geometry(decoder);
-  if (!frame) return false;
-  const std::optional<jpeg_output_plan> plan = jpeg_dec_plan_progressive(decoder, *frame);
+bool start_frame(jpeg_decoder& decoder, const jpeg_frame_geometry& frame) {
+  const std::optional<jpeg_output_plan> plan = jpeg_dec_plan_progressive(decoder, frame);
   if (!plan) return false;
-  decoder.progressive = heap_object_new<jpeg_progressive_work>(*frame, *plan);
+  decoder.progressive = heap_object_new<jpeg_progressive_work>(frame, *plan);
   return decoder.progressive && allocate_planes(*decoder.progressive);
 }
 
 bool check_scan_header(const jpeg_decoder& decoder) {
   if (decoder.al > MAX_POINT_TRANSFORM) return false;
-  if (!is_dc_scan(decoder))
-    return decoder.ns == 1 && decoder.ss <= decoder.se && decoder.se < JPEG_BLOCK_SIZE &&
-           jpeg_dec_scan_ac(decoder, 0);
+  if (!is_dc_scan(decoder)) {
+    const bool band_fits = decoder.ss <= decoder.se && decoder.se < JPEG_BLOCK_SIZE;
+    return band_fits && decoder.ns == 1 && jpeg_dec_scan_ac(decoder, 0);
+  }
   for (int k = 0; k < decoder.ns; ++k) {
     if (is_first_pass(decoder) && !jpeg_dec_scan_dc(decoder, k)) return false;
   }
   return true;
 }
 
+// Counts the scan for each of its components, and notes their quantisation tables.
 bool enter_scan(jpeg_decoder& decoder, const jpeg_scan_geometry& scan) {
   for (int k = 0; k < decoder.ns; ++k) {
     jpeg_coef_plane& plane = decoder.progressive->planes[scan.component[k]];
@@ -126,9 +126,11 @@ PXCR_INLINE void finish_block_row(const jpeg_plane& samples, const jpeg_coef_pla
 }  // namespace
 
 bool jpeg_dec_progressive_scan(jpeg_decoder& decoder) {
-  if (!decoder.progressive && !start_frame(decoder)) return false;
-  const std::optional<jpeg_scan_geometry> scan = jpeg_dec_scan_geometry(decoder, decoder.progressive->frame);
+  const std::optional<jpeg_frame_geometry> frame = jpeg_dec_frame_geometry(decoder);
+  if (!frame) return false;
+  const std::optional<jpeg_scan_geometry> scan = jpeg_dec_scan_geometry(decoder, *frame);
   if (!scan) return true;  // passed over, as if it had been lost
+  if (!decoder.progressive && !start_frame(decoder, *frame)) return false;
   if (!check_scan_header(decoder) || !enter_scan(decoder, *scan)) return false;
 
   if (is_dc_scan(decoder)) {
