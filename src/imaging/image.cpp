@@ -1,7 +1,5 @@
 #include "imaging/image.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 
 #include "imaging/memory.h"
@@ -19,14 +17,8 @@ uint32_t layout_flags(const pxcr_image& image) {
   return int64_t{image.stride} * 8 == row_bits ? flags : flags | PXCR_IMAGE_NOT_CONTIGUOUS;
 }
 
-// The C runtime maps a very large buffer afresh every time, and faulting it in page by page can take longer
-// than decoding into it. The advice ends with the mapping, and is free to fail.
-void advise_huge_pages(void* data, size_t room) {
-  constexpr size_t always_mapped = 32 << 20;
-  constexpr size_t huge_page = 2 << 20;
-  if (room >= always_mapped && std::align(huge_page, huge_page, data, room))
-    madvise(data, room / huge_page * huge_page, MADV_HUGEPAGE);
-}
+// The C runtime recycles smaller buffers; one of this size it maps afresh every time.
+constexpr int32_t ALWAYS_MAPPED_SIZE = 32 << 20;
 
 pxcr_image* create_with(void* (*allocate)(int32_t), pxcr_type type, int32_t channels, int32_t width,
                         int32_t height) {
@@ -35,7 +27,7 @@ pxcr_image* create_with(void* (*allocate)(int32_t), pxcr_type type, int32_t chan
   const int32_t size = pxcr_checked_size(stride, height);
   void* data = allocate(size);
   if (!data) return nullptr;
-  advise_huge_pages(data, size);
+  if (size >= ALWAYS_MAPPED_SIZE) pxcr_prefer_large_pages(data, size);
   pxcr_image* image = pxcr_image_wrap(type, channels, width, height, stride, data);
   if (!image) {
     pxcr_free(data);
