@@ -171,11 +171,6 @@ constexpr uint8_t JP2K_DEPTH_OF_IMAGE = 255;
 constexpr int32_t JP2_HEADER_GROUP = 0x7FFFFFFE;
 constexpr int32_t JP2_TRAILER_GROUP = 0x7FFFFFFF;
 
-struct jp2k_extent {
-  int32_t width = 0;
-  int32_t height = 0;
-};
-
 // Copies the callbacks and writes nothing yet. Without memory it stores null. Freeing writes nothing either.
 int32_t jp2k_encode_init(jp2k_encoder** encoder, const jp2k_io_callbacks* callbacks);
 void jp2k_encode_free(jp2k_encoder* encoder);
@@ -202,12 +197,11 @@ jp2k_comp_params* jp2k_encode_get_comp_params(jp2k_comp_params* out, const jp2k_
 // Copies the box. Fails after the first jp2k_encode.
 int32_t jp2k_encode_box(jp2k_encoder* encoder, const jp2k_box* box);
 
-// The next jp2k_encode looks at no more of an image than this much of its top left corner.
-jp2k_extent jp2k_encode_input_extent(const jp2k_encoder* encoder);
-
 // Encodes the picture, or in TILE mode tile number `tile`, which then lies at the top left of the images. The
-// last tile that has samples ends the file, and every call after that fails.
-int32_t jp2k_encode(jp2k_encoder* encoder, std::span<const pxcr_image* const> images, int32_t tile);
+// last tile that has samples ends the file, and every call after that fails. With a lender, the images are
+// headers that need no data.
+int32_t jp2k_encode(jp2k_encoder* encoder, std::span<const pxcr_image* const> images, int32_t tile,
+                    const jp2k_image_lender* lender = nullptr);
 
 // The whole image, losslessly, from the start of the file.
 int32_t jp2k_encode_file(FILE* file, const pxcr_image* image);

@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr int32_t LENGTH_FIELD_SIZE = 2;
+
 struct body_writer {
   jpc_stream* out;  // null while measuring
   jpc_component_count count;
@@ -146,7 +148,8 @@ body_writer put_body(jpc_stream* out, jpc_component_count count, const jpc_marke
 }  // namespace
 
 int64_t jpc_marker_segment_measure(jpc_component_count count, const jpc_marker_segment& segment) {
-  return jpc_marker_kind_lookup(segment.code).parse ? 4 + put_body(nullptr, count, segment.params).length : 2;
+  if (!jpc_marker_kind_lookup(segment.code).parse) return JPC_MARKER_SIZE;
+  return JPC_MARKER_SIZE + LENGTH_FIELD_SIZE + put_body(nullptr, count, segment.params).length;
 }
 
 int jpc_marker_segment_write(jpc_stream* stream, jpc_component_count& count,
@@ -154,7 +157,7 @@ int jpc_marker_segment_write(jpc_stream* stream, jpc_component_count& count,
   if (jpc_put_u16(stream, segment.code) < 0) return -1;
   if (!jpc_marker_kind_lookup(segment.code).parse) return 0;
   const body_writer measured = put_body(nullptr, count, segment.params);
-  const int64_t length = measured.length + 2;
+  const int64_t length = LENGTH_FIELD_SIZE + measured.length;
   if (measured.failed || length > UINT16_MAX || jpc_put_u16(stream, length) < 0) return -1;
   if (put_body(stream, count, segment.params).failed) return -1;
   if (const auto* siz = std::get_if<jpc_siz_params>(&segment.params)) count.value = siz->components.size();

@@ -195,13 +195,9 @@ int32_t jp2k_encode_box(jp2k_encoder* encoder, const jp2k_box* box) {
              : 1;
 }
 
-jp2k_extent jp2k_encode_input_extent(const jp2k_encoder* encoder) {
-  if (encoder->options.mode & JP2K_MODE_TILE) return jp2k_encode_tile_extent(encoder->options.size);
-  return {INT32_MAX, INT32_MAX};
-}
-
-int32_t jp2k_encode(jp2k_encoder* encoder, std::span<const pxcr_image* const> images, int32_t tile) {
-  const jp2k_encode_input input{images, encoder->options.mode};
+int32_t jp2k_encode(jp2k_encoder* encoder, std::span<const pxcr_image* const> images, int32_t tile,
+                    const jp2k_image_lender* lender) {
+  const jp2k_encode_input input{images, lender, encoder->options.mode};
   if (input.mode & ~(JP2K_MODE_COMPONENT | JP2K_MODE_TILE)) return 1;
   const bool tile_mode = input.mode & JP2K_MODE_TILE;
   if (!tile_mode) tile = 0;

@@ -5,10 +5,9 @@
 #include <cmath>
 
 #include "jp2k/encode/packets.h"
+#include "jp2k/markers.h"
 
 namespace {
-
-constexpr int64_t EOC_BYTES = 2;
 
 double area(const jpc_rect& rect) { return static_cast<double>(rect.width() * rect.height()); }
 
@@ -34,7 +33,8 @@ int64_t to_budget(double bytes) { return std::max(pxcr_saturate<int32_t>(bytes),
 bool jpc_enc_share_budget(jpc_tile_shares& shares, const jpc_encoder_config& config,
                           const jpc_header_state& headers, int64_t main_header_bytes) {
   if (config.byte_budget == JPC_UNLIMITED) return true;
-  shares.tile_data_budget = std::max<int64_t>(config.byte_budget - main_header_bytes - EOC_BYTES, 0);
+  const int64_t header_and_eoc = main_header_bytes + JPC_MARKER_SIZE;
+  shares.tile_data_budget = std::max<int64_t>(config.byte_budget - header_and_eoc, 0);
   double surplus = 0, shortfall = 0;
   for (int32_t number = 0; number < jp2k_tile_count(config.picture); ++number) {
     if (!jp2k_tile_has_samples(config.picture, number)) continue;

@@ -1,7 +1,7 @@
 // From the caller's images into a tile's sample matrices.
 #pragma once
 
-#include "jp2k/encode/options.h"
+#include "jp2k/encode/input.h"
 #include "jp2k/encode/tile.h"
 
 // Gives every component of a planned tile its samples, ready for the wavelet: level-shifted, through the

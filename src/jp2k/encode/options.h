@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 
 #include "jp2k/jp2k.h"
 #include "jp2k/list.h"
@@ -35,25 +34,4 @@ inline const jp2k_comp_params& jp2k_encode_comp_options(const jp2k_encoder_optio
                                                         int32_t component) {
   return jp2k_encode_has_override(options, component) ? *options.overrides[component]
                                                       : options.default_comp_params;
-}
-
-// The images of one encode call.
-struct jp2k_encode_input {
-  std::span<const pxcr_image* const> images;
-  int32_t mode = JP2K_MODE_COMPOSITE;
-};
-
-// Where the samples of a component are.
-struct jp2k_input_channel {
-  const pxcr_image* image = nullptr;  // null when they are missing, or not integers
-  int32_t channel = 0;
-};
-
-inline jp2k_input_channel jp2k_input_channel_of(const jp2k_encode_input& input, int32_t component) {
-  const int32_t index = input.mode & JP2K_MODE_COMPONENT ? component : 0;
-  const int32_t channel = component - index;
-  const pxcr_image* image = index < std::ssize(input.images) ? input.images[index] : nullptr;
-  const bool usable = image && image->data && channel < image->channels && pxcr_type_is_valid(image->type) &&
-                      image->type != PXCR_TYPE_F32 && image->type != PXCR_TYPE_F64;
-  return {usable ? image : nullptr, channel};
 }

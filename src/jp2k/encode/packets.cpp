@@ -12,10 +12,8 @@ using precinct_bands = std::span<jpc_encoding_precinct>;
 using pass_run = std::span<const jpc_coding_pass>;
 
 int32_t marker_bytes(const jpc_encoding_tile& tile) {
-  constexpr int32_t SOP_BYTES = 6;
-  constexpr int32_t EPH_BYTES = 2;
-  return (tile.coding_style & JPC_STYLE_SOP ? SOP_BYTES : 0) +
-         (tile.coding_style & JPC_STYLE_EPH ? EPH_BYTES : 0);
+  return (tile.coding_style & JPC_STYLE_SOP ? JPC_SOP_SIZE : 0) +
+         (tile.coding_style & JPC_STYLE_EPH ? JPC_MARKER_SIZE : 0);
 }
 
 // The passes of a block that the layer carries.

@@ -21,18 +21,6 @@ axis make_axis(int32_t end, int32_t origin, int32_t tile_size, int32_t tile_orig
           std::max(tiles, 1)};
 }
 
-axis horizontal(const jp2k_size_params& size) {
-  return make_axis(size.xsize, size.xosize, size.xtsize, size.xtosize, size.nxtiles);
-}
-
-axis vertical(const jp2k_size_params& size) {
-  return make_axis(size.ysize, size.yosize, size.ytsize, size.ytosize, size.nytiles);
-}
-
-int64_t tile_size_of(const axis& grid) {
-  return grid.tile_size != 0 ? grid.tile_size : jpc_ceil_div(grid.end - grid.tile_origin, grid.tiles);
-}
-
 // `samples` is the extent of the first image, which holds the whole picture or, in TILE mode, one tile.
 bool derive_axis(axis& grid, int64_t samples, int64_t step, bool tile_mode) {
   if (std::min({grid.end, grid.origin, grid.tile_size, grid.tile_origin}) < 0) return false;
@@ -45,7 +33,7 @@ bool derive_axis(axis& grid, int64_t samples, int64_t step, bool tile_mode) {
     if (jpc_ceil_div(grid.end, step) != samples_end) return false;
   }
   if (grid.end <= grid.origin || grid.end > INT32_MAX) return false;
-  grid.tile_size = tile_size_of(grid);
+  if (grid.tile_size == 0) grid.tile_size = jpc_ceil_div(grid.end - grid.tile_origin, grid.tiles);
   if (grid.tile_size > 0) grid.tiles = jpc_ceil_div(grid.end - grid.tile_origin, grid.tile_size);
   return true;
 }
@@ -57,8 +45,8 @@ bool first_tile_touches_image(const axis& grid) {
 
 bool jp2k_encode_derive_grid(jp2k_size_params& size, const pxcr_image& image, const jpc_siz_component& first,
                              bool tile_mode) {
-  axis x = horizontal(size);
-  axis y = vertical(size);
+  axis x = make_axis(size.xsize, size.xosize, size.xtsize, size.xtosize, size.nxtiles);
+  axis y = make_axis(size.ysize, size.yosize, size.ytsize, size.ytosize, size.nytiles);
   if (!derive_axis(x, image.width, first.x_sampling, tile_mode)) return false;
   if (!derive_axis(y, image.height, first.y_sampling, tile_mode)) return false;
   if (!first_tile_touches_image(x) || !first_tile_touches_image(y)) {
@@ -113,7 +101,7 @@ bool jp2k_encode_describe(jp2k_picture& picture, const jp2k_encoder_options& opt
                           const jp2k_encode_input& input) {
   const bool separate_images = input.mode & JP2K_MODE_COMPONENT;
   const bool tile_mode = input.mode & JP2K_MODE_TILE;
-  const pxcr_image* first = jp2k_input_channel_of(input, 0).image;
+  const pxcr_image* first = jp2k_input_header(input, 0);
   if (!first) return false;
   jp2k_size_params& size = picture.size = options.size;
   size.csize = count_components(size.csize, *first, input.mode);
@@ -122,7 +110,7 @@ bool jp2k_encode_describe(jp2k_picture& picture, const jp2k_encoder_options& opt
   picture.components = heap_array_new<jp2k_comp_descriptor>(size.csize);
   if (!picture.components) return false;
   for (int32_t index = 0; index < size.csize; ++index) {
-    const pxcr_image* image = jp2k_input_channel_of(input, index).image;
+    const pxcr_image* image = jp2k_input_header(input, index);
     if (!image || (separate_images && image->channels != 1)) return false;
     if (!describe_component(picture.components[index], jp2k_encode_comp_options(options, index), *image))
       return false;
@@ -135,14 +123,6 @@ bool jp2k_encode_describe(jp2k_picture& picture, const jp2k_encoder_options& opt
     component.height = jpc_ceil_div(size.ytsize, component.y_sampling);
   }
   return true;
-}
-
-jp2k_extent jp2k_encode_tile_extent(const jp2k_size_params& size) {
-  const auto extent = [](const axis& grid) {
-    const int64_t tile_size = tile_size_of(grid);
-    return tile_size > 0 ? pxcr_saturate<int32_t>(tile_size) : INT32_MAX;
-  };
-  return {extent(horizontal(size)), extent(vertical(size))};
 }
 
 bool jp2k_tile_has_samples(const jp2k_picture& picture, int32_t tile) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "jp2k/encode/input.h"
 #include "jp2k/encode/options.h"
 #include "jp2k/geometry.h"
 #include "jp2k/marker_params.h"
@@ -26,9 +27,6 @@ bool jp2k_encode_describe(jp2k_picture& picture, const jp2k_encoder_options& opt
 
 // Whether all components are sub-sampled alike.
 bool jp2k_encode_check_steps(const jp2k_picture& picture);
-
-// The tile size that a size record asks for; INT32_MAX where the image of the first call will decide it.
-jp2k_extent jp2k_encode_tile_extent(const jp2k_size_params& size);
 
 inline int32_t jp2k_tile_count(const jp2k_picture& picture) {
   return picture.size.nxtiles * picture.size.nytiles;

@@ -1,0 +1,108 @@
+#include "checks.h"
+#include "jp2k/encode/rate_allocation.h"
+
+namespace {
+
+constexpr jp2k_params irreversible{.enablemct = 1, .wavemode = 0};
+
+double own_psnr(const byte_string& file, const pxcr_image* picture, int depth = 8) {
+  const std::vector<jp2k_plane> planes = jp2k_decoded_planes(file);
+  return planes.empty() ? 0 : psnr(jp2k_image_of_planes(planes, planes[0].rect).get(), picture, depth);
+}
+
+double peer_psnr(const byte_string& file, const pxcr_image* picture, int layers = 0) {
+  const pxcr_image_ptr decoded = openjpeg_picture(openjpeg_decode(file, layers));
+  return decoded ? psnr(decoded.get(), picture) : 0;
+}
+
+TEST(EncodeRate, ThePhotographFillsItsBudgetAndLooksAsGoodAsOpenJpegs) {
+  const pxcr_image_ptr picture = photograph_piece(PXCR_TYPE_U8, 3, 768, 512);
+  const size_t budget = 768 * 512 * 3 / 20;
+  for (const int32_t wavemode : {0, 1}) {
+    const byte_string file = jp2k_encoded(picture.get(), {.params = {1, wavemode}, .rate = 0.05});
+    EXPECT_LE(file.size(), budget);
+    EXPECT_GE(file.size(), budget * 97 / 100);
+    const byte_string peers = openjpeg_encode(picture.get(), {.irreversible = !wavemode, .ratios = {20}});
+    EXPECT_GT(own_psnr(file, picture.get()), peer_psnr(peers, picture.get()) - 1);
+  }
+}
+
+TEST(EncodeRate, EachLayerImprovesThePicture) {
+  const pxcr_image_ptr picture = photograph_piece(PXCR_TYPE_U8, 3, 200, 150);
+  for (const uint8_t style : {0, 1, 4, 0x3F}) {
+    jp2k_settings settings{.params = irreversible, .layer_rates = {0.005, 0.01, 0.02, 0.04}, .rate = 0.08};
+    settings.coding.cbstyle = style;
+    const byte_string file = jp2k_encoded(picture.get(), settings);
+    double previous = 15;
+    for (int layers = 1; layers <= 5; ++layers) {
+      const double quality = peer_psnr(file, picture.get(), layers);
+      EXPECT_GT(quality, previous + 1) << "style " << +style << ", " << layers << " layers";
+      previous = quality;
+    }
+  }
+}
+
+TEST(EncodeRate, TheBudgetIsKeptWheneverTheHeadersFit) {
+  const pxcr_image_ptr picture = photograph_piece(PXCR_TYPE_U8, 3, 129, 65);
+  const jp2k_settings cases[] = {
+      {.params = irreversible},
+      {.size = {.xtsize = 64, .ytsize = 64}, .params = irreversible},  // slivers, whose shares hold no header
+      {.size = {.xtsize = 64, .ytsize = 64},
+       .params = {.wavemode = 1, .cstyle = 6},
+       .layer_rates = {0.02, 0.04}},
+      {.layer_rates = {0.01, 0.5, 0.6, 0.7}},  // layers that ask for more than the whole
+  };
+  for (jp2k_settings settings : cases) {
+    settings.bytes = 1;
+    const auto headers = static_cast<int32_t>(jp2k_encoded(picture.get(), settings).size());
+    for (const int32_t room : {0, 1, 30, 500, 3000}) {
+      SCOPED_TRACE(testing::Message() << headers << " + " << room << " bytes");
+      settings.bytes = headers + room;
+      settings.rate = room % 2 ? -1 : 0;
+      const byte_string file = jp2k_encoded(picture.get(), settings);
+      EXPECT_LE(std::ssize(file), settings.bytes);
+      EXPECT_GE(std::ssize(file), headers + room * 3 / 4 - 30);
+      EXPECT_GT(peer_psnr(file, picture.get()), 0);
+    }
+  }
+}
+
+TEST(EncodeRate, IrreversibleCodingWithoutALimitIsFineAtEveryDepthAndTileShape) {
+  for (const int depth : {8, 12, 16}) {
+    const pxcr_image_ptr picture = photograph_piece(PXCR_TYPE_U16, 3, 129, 130, depth);
+    jp2k_settings settings{.size = {.xtsize = 128, .ytsize = 128}, .params = irreversible, .bytes = 1 << 24};
+    settings.coding.depth = depth - 1;
+    const byte_string file = jp2k_encoded(picture.get(), settings);
+    EXPECT_GT(own_psnr(file, picture.get(), depth), 45) << depth;  // steps of two units allow no more in 8 bits
+    EXPECT_GT(psnr(openjpeg_picture(openjpeg_decode(file)).get(), picture.get(), depth), 42) << depth;
+    for_each_isa([&] { EXPECT_TRUE(jp2k_encoded(picture.get(), settings) == file); });
+  }
+}
+
+TEST(EncodeRate, OnlyPassesOnTheConvexHullKeepASlope) {
+  std::vector<jpc_coding_pass> passes;
+  for (const auto& [end, distortion] :
+       {std::pair{10, 100.0}, {20, 110.0}, {30, 105.0}, {40, 220.0}, {40, 250.0}, {50, 260.0}}) {
+    passes.push_back({.end = end, .cumulative_distortion = distortion});
+  }
+  jpc_enc_rd_hull(passes);
+  std::vector<double> slopes;
+  for (const jpc_coding_pass& pass : passes) slopes.push_back(std::max(pass.slope, 0.0));
+  EXPECT_EQ(slopes, (std::vector<double>{10, 0, 0, 0, 5, 1}));
+}
+
+TEST(EncodeRate, QuantisingEqualsIntegerDivision) {
+  const jpc_encoder_component_config config{{.transform = JPC_WAVELET_97}};
+  for (const int32_t step : {7, 60, 991, 1024, 2048}) {
+    std::vector<int32_t> values;
+    for (int32_t i = -3000; i <= 3000; ++i) values.insert(values.end(), {i, i * step, i * step - 1});
+    std::vector<int32_t> cells = values;
+    const jpc_sample_matrix matrix{
+        .data = cells.data(), .rows = 1, .cols = static_cast<int32_t>(cells.size())};
+    jpc_matrix_to_float(matrix);
+    ASSERT_TRUE(jpc_enc_quantize(matrix, {.absolute = step, .range_bits = 16}, config));
+    for (size_t i = 0; i < values.size(); ++i) ASSERT_EQ(cells[i], int64_t{values[i]} * 1024 / step / 16);
+  }
+}
+
+}  // namespace
