@@ -23,9 +23,12 @@ auto decoding(jpeg_mode mode) {
 auto encoding(jpeg_mode mode) {
   return [=](int scale) -> bench_work {
     const std::shared_ptr<pxcr_image> image = photograph(scale);
+    const uint8_t* rgb = pxcr_image_row(image.get(), 0);
     const avcodec_picture picture = avcodec_picture_from(peer_format(mode), image.get());
     return {.ours = [=] { bench_require(!encode_jpeg(image.get(), {.mode = mode}).empty()); },
-            .peer = [=] { avcodec_encode(peer_format(mode), picture); }};
+            .peer = [=] { avcodec_encode(peer_format(mode), picture); },
+            .java = java_task("JpegEncodeJobs.encode", {rgb, rgb + image->height * image->stride},
+                              {image->width, image->height, mode, jpeg_settings{}.quality, false})};
   };
 }
 

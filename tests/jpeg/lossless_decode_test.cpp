@@ -21,9 +21,9 @@ TEST(JpegLosslessDecode, ReadsThePeersFilesWithAndWithoutRestarts) {
 TEST(JpegLosslessDecode, UndoesThePointTransform) {
   for (const auto& [coded, shift] : {std::pair{6, 2}, {7, 9}, {12, 3}}) {
     const pxcr_image_ptr picture = varied_picture(1, coded);
-    const byte_string file =
-        with_byte(with_byte(peer_encode(picture.get(), coded, "-p -h -z 90"), JPEG_SOF3, 0, coded + shift),
-                  JPEG_SOS, 5, shift);
+    byte_string file = peer_encode(picture.get(), coded, "-p -h -z 90");
+    file[marker_at(file, JPEG_SOF3) + 4] = coded + shift;
+    file[marker_at(file, JPEG_SOS) + 9] = shift;
     const pxcr_image_ptr expected =
         make_picture(type_for(coded + shift), 1, picture->width, picture->height,
                      [&, by = shift](int x, int y, int) { return sample_at(picture.get(), x, y) << by; });
@@ -36,22 +36,22 @@ TEST(JpegLosslessDecode, EachOfFourComponentsHasItsOwnTable) {
   byte_string tables;
   for (uint8_t t = 0; t < 4; ++t)
     tables = joined({tables, {t, 1}, byte_string(15), {static_cast<uint8_t>(t + 1)}});
-  const byte_string scan = segment(JPEG_SOS, {4, 1, 0x30, 2, 0x20, 3, 0x10, 4, 0x00, 1, 0, 0});
+  const byte_string scan = make_segment(JPEG_SOS, {4, 1, 0x30, 2, 0x20, 3, 0x10, 4, 0x00, 1, 0, 0});
   const byte_string data = {0b0'1001'0'00, 0b0'0'11'0'0'11};
   const byte_string file =
-      frame_around(JPEG_SOF3, 8, 4, 1, 1, joined({segment(JPEG_DHT, tables), scan, data}));
+      frame_around(JPEG_SOF3, 8, 4, 1, 1, joined({make_segment(JPEG_DHT, tables), scan, data}));
   EXPECT_EQ(samples_of(decode(file)), (samples{128 + 9, 128 - 7, 128 + 3, 128 - 1}));
 }
 
 TEST(JpegLosslessDecode, RefusesWhatItCannotShow) {
   const pxcr_image_ptr picture = varied_picture(3, 8);
   const byte_string file = encode_jpeg(picture.get(), {.mode = JPEG_MODE_LOSSLESS});
-  EXPECT_FALSE(decode(with_byte(file, JPEG_SOF3, 0, 0))) << "precision";
-  EXPECT_FALSE(decode(with_byte(file, JPEG_SOF3, 7, 0x12))) << "sub-sampled";
-  EXPECT_FALSE(decode(with_byte(file, JPEG_SOS, 0, 1))) << "one component of three";
-  EXPECT_FALSE(decode(with_byte(file, JPEG_SOS, 6, 0x10))) << "a table that is not defined";
-  EXPECT_FALSE(decode(with_byte(file, JPEG_SOS, 7, 8))) << "predictor";
-  EXPECT_FALSE(decode(with_byte(file, JPEG_SOS, 9, 8))) << "a point transform of all bits";
+  EXPECT_FALSE(decode(patched(file, JPEG_SOF3, 4, {0}))) << "precision";
+  EXPECT_FALSE(decode(patched(file, JPEG_SOF3, 11, {0x12}))) << "sub-sampled";
+  EXPECT_FALSE(decode(patched(file, JPEG_SOS, 4, {1}))) << "one component of three";
+  EXPECT_FALSE(decode(patched(file, JPEG_SOS, 10, {0x10}))) << "a table that is not defined";
+  EXPECT_FALSE(decode(patched(file, JPEG_SOS, 11, {8}))) << "predictor";
+  EXPECT_FALSE(decode(patched(file, JPEG_SOS, 13, {8}))) << "a point transform of all bits";
   EXPECT_FALSE(decode(with_segment_before_scan(file, JPEG_DRI, two_bytes(picture->width + 1))))
       << "a restart within a row";
 }

@@ -69,16 +69,11 @@ TEST(JpegLosslessEncode, ThePrecisionNeedNotBeThatOfTheSamples) {
   }
 }
 
-TEST(JpegLosslessEncode, NoMemory) {
-  const pxcr_image_ptr picture = varied_picture(4, 8);
-  for (const jpeg_mode mode : {JPEG_MODE_LOSSLESS, JPEG_MODE_LS}) {
-    const byte_string whole = encode_jpeg(picture.get(), {.mode = mode, .optimise = true});
-    fail_each_allocation([&] {
-      const byte_string file = encode_jpeg(picture.get(), {.mode = mode, .optimise = true});
-      EXPECT_TRUE(file.empty() || file == whole);
-      return !file.empty();
-    });
-  }
+TEST(JpegLosslessEncode, FfmpegReadsIt) {
+  const pxcr_image_ptr picture = varied_picture(3, 8);
+  const byte_string file = encode_jpeg(picture.get(), {.mode = JPEG_MODE_LOSSLESS});
+  EXPECT_TRUE(same_samples(avcodec_picture_to_rgb(avcodec_decode(avcodec_format::lossless_jpeg, file)).get(),
+                           picture.get()));
 }
 
 // T.87 leaves an encoder no choice.
@@ -92,11 +87,10 @@ TEST(JpegLsEncode, WritesTheSameScanAsFfmpeg) {
 TEST(JpegLsEncode, StatesItsThresholdsBeyond12Bits) {
   const pxcr_image_ptr picture = varied_picture(1, 12);
   const byte_string plain = encode_jpeg(picture.get(), {.mode = JPEG_MODE_LS, .depth = 12});
-  EXPECT_EQ(find_segment(plain, JPEG_LSE), plain.size());
+  EXPECT_ANY_THROW(marker_at(plain, JPEG_LSE));
   const byte_string deep = encode_jpeg(picture.get(), {.mode = JPEG_MODE_LS, .depth = 16});
-  const byte_string presets =
-      joined({{1}, two_bytes(65535), two_bytes(258), two_bytes(1027), two_bytes(4356), two_bytes(64)});
-  EXPECT_EQ(deep, with_segment_before_scan(without_segment(deep, JPEG_LSE), JPEG_LSE, presets));
+  EXPECT_EQ(deep, with_segment_before_scan(without_segment(deep, JPEG_LSE), JPEG_LSE,
+                                           presets(65535, 258, 1027, 4356, 64)));
 }
 
 // The first line takes 32 bits. The second takes one for 2^15 samples, and then one for each further sample.

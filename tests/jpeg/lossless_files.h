@@ -1,10 +1,10 @@
 // Making and editing the lossless and JPEG-LS files of the tests.
 #pragma once
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "edited_files.h"
 #include "jpeg/jpeg.h"
 #include "jpeg/markers.h"
 #include "support/checks.h"
@@ -51,20 +51,6 @@ inline pxcr_image_ptr varied_picture(int channels, int depth, int width = 45, in
   });
 }
 
-// Where the first such marker of the headers begins; the size of the file if there is none.
-inline size_t find_segment(const byte_string& file, uint8_t marker) {
-  for (size_t at = 2;; at += 2 + (file.at(at + 2) << 8 | file.at(at + 3))) {
-    if (file.at(at + 1) == marker) return at;
-    if (file.at(at + 1) == JPEG_SOS) return file.size();
-  }
-}
-
-// Sets a byte of a segment, counted from the one that follows its length field.
-inline byte_string with_byte(byte_string file, uint8_t marker, int index, int value) {
-  file.at(find_segment(file, marker) + 4 + index) = value;
-  return file;
-}
-
 inline byte_string joined(std::initializer_list<byte_string> parts) {
   byte_string whole;
   for (const byte_string& part : parts) whole.insert(whole.end(), part.begin(), part.end());
@@ -75,26 +61,26 @@ inline byte_string two_bytes(size_t value) {
   return {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
 }
 
-inline byte_string segment(uint8_t marker, const byte_string& contents) {
+inline byte_string make_segment(uint8_t marker, const byte_string& contents) {
   return joined({{JPEG_MARKER_PREFIX, marker}, two_bytes(contents.size() + 2), contents});
 }
 
-inline byte_string with_segment_before_scan(byte_string file, uint8_t marker, const byte_string& contents) {
-  const byte_string added = segment(marker, contents);
-  file.insert(file.begin() + find_segment(file, JPEG_SOS), added.begin(), added.end());
-  return file;
+inline byte_string with_segment_before_scan(const byte_string& file, uint8_t marker,
+                                            const byte_string& contents) {
+  return spliced(file, marker_at(file, JPEG_SOS), 0, make_segment(marker, contents));
 }
 
-inline byte_string without_segment(byte_string file, uint8_t marker) {
-  const auto at = file.begin() + find_segment(file, marker);
-  if (at != file.end()) file.erase(at, at + 2 + (at[2] << 8 | at[3]));
-  return file;
+inline byte_string without_segment(const byte_string& file, uint8_t marker) {
+  return spliced(file, marker_at(file, marker), segment(file, marker).size(), {});
+}
+
+inline byte_string presets(int maxval, int t1, int t2, int t3, int reset) {
+  return joined({{1}, two_bytes(maxval), two_bytes(t1), two_bytes(t2), two_bytes(t3), two_bytes(reset)});
 }
 
 // The entropy-coded data of a file of one scan.
 inline byte_string scan_data(const byte_string& file) {
-  const auto scan = file.begin() + find_segment(file, JPEG_SOS);
-  return {scan + 2 + scan[3], file.end() - 2};
+  return {file.begin() + marker_at(file, JPEG_SOS) + segment(file, JPEG_SOS).size(), file.end() - 2};
 }
 
 // A file around the given segments and scans, with components 1, 2, ... at full size.
@@ -103,7 +89,7 @@ inline byte_string frame_around(uint8_t marker, uint8_t depth, uint8_t channels,
   byte_string header = joined({{depth}, two_bytes(height), two_bytes(width), {channels}});
   for (uint8_t id = 1; id <= channels; ++id) header = joined({header, {id, 0x11, 0}});
   return joined(
-      {{JPEG_MARKER_PREFIX, JPEG_SOI}, segment(marker, header), scans, {JPEG_MARKER_PREFIX, JPEG_EOI}});
+      {{JPEG_MARKER_PREFIX, JPEG_SOI}, make_segment(marker, header), scans, {JPEG_MARKER_PREFIX, JPEG_EOI}});
 }
 
 }  // namespace lossless_files

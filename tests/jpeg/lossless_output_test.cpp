@@ -60,6 +60,23 @@ TEST(JpegLosslessOutput, GivesTheRequestedFormatOrNoImage) {
   }
 }
 
+TEST(JpegLosslessOutput, ComponentsThatAreNoColoursComeOnlyAsStored) {
+  const pxcr_image_ptr four = repeated(8, {1, 2, 3, 4});
+  four->format = PXCR_FORMAT_CMYK;
+  const byte_string ycck =
+      patched(encode_jpeg(four.get(), {.mode = JPEG_MODE_LOSSLESS}), JPEG_APP14, 15, {2});
+  EXPECT_EQ(samples_of(decode(ycck)), samples_of(four));
+  EXPECT_FALSE(decode(ycck, PXCR_FORMAT_RGB));
+
+  // Each component is one run of three zeros.
+  const auto scan = [](uint8_t id) {
+    return joined({make_segment(JPEG_SOS, {1, id, 0, 0, 0, 0}), {0b1110'0000}});
+  };
+  const byte_string two = frame_around(JPEG_SOF55, 8, 2, 3, 1, joined({scan(1), scan(2)}));
+  EXPECT_EQ(samples_of(decode(two)), samples(6, 0));
+  EXPECT_FALSE(decode(two, PXCR_FORMAT_GREY));
+}
+
 TEST(JpegLosslessOutput, Strides) {
   const auto stride = [](jpeg_mode mode, int depth, pxcr_format request) {
     return decode(encode_jpeg(varied_picture(3, depth, 9, 2).get(), {.mode = mode}), request)->stride;
@@ -91,9 +108,9 @@ TEST_P(JpegLosslessBadLuck, NoMemory) {
 }
 
 TEST_P(JpegLosslessBadLuck, ACutFileGivesThePictureSoFar) {
-  const size_t first_pixel_end = find_segment(file, JPEG_SOS) + 30;
+  const size_t first_pixel_end = marker_at(file, JPEG_SOS) + 30;
   for (size_t length = 0; length < file.size(); ++length) {
-    const pxcr_image_ptr image = decode({file.begin(), file.begin() + length}, PXCR_FORMAT_ARGB);
+    const pxcr_image_ptr image = decode(first_bytes(file, length), PXCR_FORMAT_ARGB);
     if (length < first_pixel_end) continue;
     ASSERT_TRUE(image) << length;
     EXPECT_EQ(sample_at(image.get(), 1, 0), sample_at(picture.get(), 0, 0));

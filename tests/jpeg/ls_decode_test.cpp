@@ -8,11 +8,7 @@ namespace lossless_files {
 namespace {
 
 byte_string grey_scan(uint8_t component, uint8_t near, const byte_string& data) {
-  return joined({segment(JPEG_SOS, {1, component, 0, near, 0, 0}), data});
-}
-
-byte_string presets(int maxval, int t1, int t2, int t3, int reset) {
-  return joined({{1}, two_bytes(maxval), two_bytes(t1), two_bytes(t2), two_bytes(t3), two_bytes(reset)});
+  return joined({make_segment(JPEG_SOS, {1, component, 0, near, 0, 0}), data});
 }
 
 pxcr_image_ptr channel_of(const pxcr_image_ptr& image, int channel) {
@@ -45,15 +41,14 @@ TEST(JpegLsDecode, ConformanceFiles) {
 TEST(JpegLsDecode, AgreesWithThePeerAtEveryInterleaveNearAndRestart) {
   for (const int depth : {2, 4, 6, 8, 12, 16}) {
     const pxcr_image_ptr picture = varied_picture(3, depth);
-    for (const std::string options :
-         {"0 -m 1", "0 -z 5", "1 -m 0 -z 1", "1 -m 1 -z 5", "2 -m 0 -z 7", "2 -m 1"}) {
+    for (const std::string options : {"0 -m 1", "0 -z 5", "1 -z 1", "1 -z 5 -m 1", "2 -z 7", "2 -m 1"}) {
       SCOPED_TRACE(std::to_string(depth) + " bits, -ls " + options);
       // The peer states its thresholds, which are T.87's defaults, only for near-lossless coding.
       byte_string file = peer_encode(picture.get(), depth, "-ls " + options);
       const pxcr_image_ptr expected = peer_decode(file);
-      if (depth <= 12) file = without_segment(file, JPEG_LSE);
-      if (depth > 12 && find_segment(file, JPEG_LSE) == file.size())
-        file = with_segment_before_scan(file, JPEG_LSE, presets(0, 18, 67, 276, 0));
+      const bool stated = options.ends_with("-m 1");
+      if (stated && depth <= 12) file = without_segment(file, JPEG_LSE);
+      if (!stated && depth > 12) file = with_segment_before_scan(file, JPEG_LSE, presets(0, 18, 67, 276, 0));
       EXPECT_TRUE(same_samples(decode(file).get(), expected.get()));
     }
   }
@@ -92,7 +87,7 @@ TEST(JpegLsDecode, HonoursAnyMaxvalAndReset) {
     const plain_ls_encoder::settings settings{.maxval = maxval, .t1 = 2, .t2 = 4, .t3 = 5, .reset = reset};
     const byte_string file =
         frame_around(JPEG_SOF55, depth, 1, 300, 200,
-                     joined({segment(JPEG_LSE, presets(maxval, 2, 4, 5, reset)),
+                     joined({make_segment(JPEG_LSE, presets(maxval, 2, 4, 5, reset)),
                              grey_scan(1, 0, plain_ls_encoder(settings).encode(picture.get()))}));
     EXPECT_TRUE(same_samples(decode(file).get(), picture.get()));
     EXPECT_TRUE(same_samples(peer_decode(file).get(), picture.get()));
@@ -115,8 +110,8 @@ TEST(JpegLsDecode, AppliesTheMappingTableThatTheScanSelects) {
   const auto add_table = [&](const byte_string& table) {
     file = with_segment_before_scan(file, JPEG_LSE, joined({{2}, table}));
   };
-  const auto mapped = [&](int selector, pxcr_format format = PXCR_FORMAT_AUTO) {
-    return samples_of(decode(with_byte(file, JPEG_SOS, 2, selector), format));
+  const auto mapped = [&](uint8_t selector, pxcr_format format = PXCR_FORMAT_AUTO) {
+    return samples_of(decode(patched(file, JPEG_SOS, 6, {selector}), format));
   };
   add_table({5, 3, 0, 0, 0, 10, 11, 12, 20, 21, 22, 30, 31, 32});
   add_table({200, 4, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 0xD9, 0xFF, 0});
@@ -137,11 +132,11 @@ TEST(JpegLsDecode, AppliesTheMappingTableThatTheScanSelects) {
 
 TEST(JpegLsDecode, RefusesWhatItCannotShow) {
   const byte_string file = encode_jpeg(varied_picture(3, 8).get(), {.mode = JPEG_MODE_LS});
-  EXPECT_FALSE(decode(with_byte(file, JPEG_SOF55, 0, 17))) << "precision";
-  EXPECT_FALSE(decode(with_byte(file, JPEG_SOF55, 7, 0x21))) << "sub-sampled";
-  EXPECT_FALSE(decode(with_byte(file, JPEG_SOS, 7, 128))) << "NEAR";
-  EXPECT_FALSE(decode(with_byte(file, JPEG_SOS, 8, 3))) << "ILV";
-  EXPECT_FALSE(decode(with_byte(file, JPEG_SOS, 9, 1))) << "point transform";
+  EXPECT_FALSE(decode(patched(file, JPEG_SOF55, 4, {17}))) << "precision";
+  EXPECT_FALSE(decode(patched(file, JPEG_SOF55, 11, {0x21}))) << "sub-sampled";
+  EXPECT_FALSE(decode(patched(file, JPEG_SOS, 11, {128}))) << "NEAR";
+  EXPECT_FALSE(decode(patched(file, JPEG_SOS, 12, {3}))) << "ILV";
+  EXPECT_FALSE(decode(patched(file, JPEG_SOS, 13, {1}))) << "point transform";
   EXPECT_FALSE(decode(with_segment_before_scan(file, JPEG_LSE, presets(256, 0, 0, 0, 0)))) << "MAXVAL";
   EXPECT_FALSE(decode(with_segment_before_scan(file, JPEG_LSE, {2, 1, 0, 9}))) << "entries of no width";
 }

@@ -15,17 +15,19 @@
 struct jpegls_bits {
   const uint8_t* data = nullptr;
   size_t position = 0;
-
-  // The next bits from the top down. At least 57 are real, and zeros follow them.
-  PXCR_INLINE uint64_t peek() const { return jpeg_load_be64(data + position / 8) << (position % 8); }
-
-  // 0 to 32 bits.
-  PXCR_INLINE uint32_t take(int32_t count) {
-    const uint64_t value = peek() >> 32 >> (32 - count);
-    position += count;
-    return static_cast<uint32_t>(value);
-  }
 };
+
+// The next bits from the top down. At least 57 are real, and zeros follow them.
+PXCR_INLINE uint64_t jpegls_bits_peek(const jpegls_bits& bits) {
+  return jpeg_load_be64(bits.data + bits.position / 8) << (bits.position % 8);
+}
+
+// 0 to 32 bits.
+PXCR_INLINE uint32_t jpegls_bits_take(jpegls_bits& bits, int32_t count) {
+  const uint64_t value = jpegls_bits_peek(bits) >> 32 >> (32 - count);
+  bits.position += count;
+  return static_cast<uint32_t>(value);
+}
 
 struct jpegls_reader {
   jpegls_bits bits;

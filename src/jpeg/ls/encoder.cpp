@@ -43,7 +43,7 @@ bool jpegls_enc_scan(const jpeg_encoder* encoder) {
       hand_over(writer, buffer.data(), encoder->out);
     }
   }
-  writer.pad();
+  jpegls_enc_flush(writer);
   hand_over(writer, buffer.data(), encoder->out);
   return true;
 }

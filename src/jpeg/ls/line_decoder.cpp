@@ -18,19 +18,15 @@ struct line_coder {
   jpegls_state& state;
   const int8_t* const regions;  // by gradient, negative ones included
   jpegls_bits bits;
-
-  PXCR_INLINE int32_t near() const { return Modular ? 0 : parameters.near; }
-  PXCR_INLINE int32_t quant_step() const { return Modular ? 1 : parameters.quant_step; }
-  PXCR_INLINE int32_t error_mask() const { return Modular ? parameters.maxval : (1 << parameters.qbpp) - 1; }
 };
 
 // A limited-length Golomb code (A.5.3). Every valid one that does not escape fits the bits of one peek.
 PXCR_INLINE int32_t read_golomb(jpegls_bits& bits, int32_t k, int32_t limit_prefix, int32_t qbpp) {
-  const uint64_t window = bits.peek();
+  const uint64_t window = jpegls_bits_peek(bits);
   const int32_t prefix = std::countl_zero(window);
   if (prefix >= limit_prefix) [[unlikely]] {
     bits.position += limit_prefix + 1;
-    return static_cast<int32_t>(bits.take(qbpp)) + 1;
+    return static_cast<int32_t>(jpegls_bits_take(bits, qbpp)) + 1;
   }
   bits.position += prefix + 1 + k;
   // The closing 1 of the prefix stays on the low bits, and counts as one more unit of 2^k.
@@ -52,12 +48,12 @@ PXCR_INLINE int32_t jpegls_dec_regular(line_coder<Modular>& coder, int32_t numbe
   const int32_t sign = number >> 31;
   jpegls_context& context = coder.state.contexts[static_cast<uint32_t>(std::abs(number))];
   const int32_t corrected = jpegls_correct(context, sign, prediction, parameters.maxval);
-  const int32_t swap = coder.near() == 0 ? jpegls_error_swap(context) : 0;
+  const int32_t swap = Modular || parameters.near == 0 ? jpegls_error_swap(context) : 0;
   // The mask matters only to damaged data, where it keeps the context's sums in range.
-  const int32_t mapped =
-      read_golomb(coder.bits, context.k, parameters.limit_prefix, parameters.qbpp) & coder.error_mask();
+  const int32_t mask = Modular ? parameters.maxval : (1 << parameters.qbpp) - 1;
+  const int32_t mapped = read_golomb(coder.bits, context.k, parameters.limit_prefix, parameters.qbpp) & mask;
   const int32_t error = (mapped >> 1) ^ -(mapped & 1) ^ swap;
-  jpegls_update(context, error, coder.quant_step(), parameters.reset);
+  jpegls_update(context, error, Modular ? 1 : parameters.quant_step, parameters.reset);
   return reconstruct(coder, corrected, jpegls_apply_sign(error, sign));
 }
 
@@ -65,12 +61,12 @@ PXCR_INLINE int32_t jpegls_dec_regular(line_coder<Modular>& coder, int32_t numbe
 // that interrupt it have been read.
 PXCR_INLINE int32_t jpegls_dec_run(jpegls_bits& bits, jpegls_run_index& run, int32_t left) {
   int32_t length = 0;
-  while (bits.take(1)) {
-    length += run.segment_length();
-    if (length <= left) run.raise();
+  while (jpegls_bits_take(bits, 1)) {
+    length += jpegls_run_unit(run);
+    if (length <= left) jpegls_run_raise(run);
     if (length >= left) return left;
   }
-  return std::min<int32_t>(length + bits.take(run.order()), left - 1);
+  return std::min<int32_t>(length + jpegls_bits_take(bits, jpegls_run_j(run)), left - 1);
 }
 
 template <bool Modular>
@@ -79,13 +75,13 @@ PXCR_INLINE int32_t jpegls_dec_interrupt(line_coder<Modular>& coder, jpegls_run_
   const jpegls_parameters& parameters = coder.parameters;
   jpegls_interruption_context& context = coder.state.interruption_contexts[type];
   const int32_t k = jpegls_interruption_k(context, type);
-  const int32_t limit_prefix = parameters.limit_prefix - run.order() - 1;
+  const int32_t limit_prefix = parameters.limit_prefix - jpegls_run_j(run) - 1;
   const int32_t mapped =
       std::min(read_golomb(coder.bits, k, limit_prefix, parameters.qbpp), parameters.range);
   const int32_t negative = ((mapped + type) & 1) ^ jpegls_favours_positive(context, k);
   const int32_t error = jpegls_apply_sign((mapped + type + 1) >> 1, -negative);
   jpegls_update(context, type, error, mapped, parameters.reset);
-  const int32_t sign = (rb - ra) >> 31 & (type - 1);
+  const int32_t sign = -((type == 0) & (rb < ra));
   return reconstruct(coder, type ? ra : rb, jpegls_apply_sign(error, sign));
 }
 
@@ -101,6 +97,7 @@ PXCR_INLINE void begin_line(const jpegls_state& state, jpegls_lines& lines) {
   find_upper_contexts(lines.context_numbers, lines.above, state.width, state.region_bounds);
 }
 
+// A line of one component.
 template <bool Modular>
 PXCR_INLINE void decode_line(line_coder<Modular>& coder, jpegls_lines& lines) {
   begin_line(coder.state, lines);
@@ -119,8 +116,9 @@ PXCR_INLINE void decode_line(line_coder<Modular>& coder, jpegls_lines& lines) {
       std::fill_n(line + x, length, ra);
       x += length;
       if (x == width) return;
-      ra = jpegls_dec_interrupt(coder, lines.run, std::abs(ra - above[x]) <= coder.near(), ra, above[x]);
-      lines.run.lower();
+      const int32_t type = std::abs(ra - above[x]) <= coder.parameters.near;
+      ra = jpegls_dec_interrupt(coder, lines.run, type, ra, above[x]);
+      jpegls_run_lower(lines.run);
     }
     line[x] = ra;
   }
@@ -138,12 +136,13 @@ PXCR_INLINE int32_t decode_pixel_run(line_coder<Modular>& coder, std::span<jpegl
   for (jpegls_lines& lines : components) {
     lines.current[end] = jpegls_dec_interrupt(coder, run, 0, lines.current[end - 1], lines.above[end]);
   }
-  run.lower();
+  jpegls_run_lower(run);
   return end + 1;
 }
 
+// A line of all components, sample-interleaved.
 template <bool Modular>
-PXCR_INLINE void decode_pixels(line_coder<Modular>& coder, std::span<jpegls_lines> components) {
+PXCR_INLINE void decode_line(line_coder<Modular>& coder, std::span<jpegls_lines> components) {
   for (jpegls_lines& lines : components) begin_line(coder.state, lines);
   for (int32_t x = 0; x < coder.state.width;) {
     int32_t any_gradient = 0;
@@ -163,14 +162,10 @@ PXCR_INLINE void decode_pixels(line_coder<Modular>& coder, std::span<jpegls_line
   }
 }
 
-template <bool Modular, typename Lines>
-PXCR_INLINE void decode(jpegls_state& state, const int8_t* region_table, jpegls_bits& bits, Lines& lines) {
+template <bool Modular>
+PXCR_INLINE void decode(jpegls_state& state, const int8_t* region_table, jpegls_bits& bits, auto& lines) {
   line_coder<Modular> coder{state.parameters, state, region_table + state.parameters.maxval, bits};
-  if constexpr (std::is_same_v<Lines, jpegls_lines>) {
-    decode_line(coder, lines);
-  } else {
-    decode_pixels(coder, lines);
-  }
+  decode_line(coder, lines);
   bits = coder.bits;
 }
 

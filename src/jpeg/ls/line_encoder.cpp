@@ -16,11 +16,11 @@ struct line_coder {
 PXCR_INLINE void put_golomb(line_coder& coder, uint32_t value, int32_t k, int32_t limit_prefix) {
   const uint32_t prefix = value >> k;
   if (prefix >= static_cast<uint32_t>(limit_prefix)) [[unlikely]] {
-    coder.writer.put(1, limit_prefix + 1);
-    coder.writer.put(value - 1, coder.parameters.qbpp);
+    jpegls_put_bits(coder.writer, 1, limit_prefix + 1);
+    jpegls_put_bits(coder.writer, value - 1, coder.parameters.qbpp);
     return;
   }
-  coder.writer.put(value - ((prefix - 1) << k), prefix + 1 + k);
+  jpegls_put_bits(coder.writer, value - ((prefix - 1) << k), prefix + 1 + k);
 }
 
 // The error modulo 2^P, from -2^(P-1) up (A.4.5).
@@ -43,14 +43,14 @@ PXCR_INLINE void jpegls_enc_regular(line_coder& coder, int32_t number, int32_t p
 // A.7.1. An interrupted run leaves the index to be lowered once the interrupting sample has been coded.
 PXCR_INLINE void jpegls_enc_run(jpegls_writer& writer, jpegls_run_index& run, int32_t length,
                                 bool ends_line) {
-  for (; length >= run.segment_length(); run.raise()) {
-    writer.put(1, 1);
-    length -= run.segment_length();
+  for (; length >= jpegls_run_unit(run); jpegls_run_raise(run)) {
+    jpegls_put_bits(writer, 1, 1);
+    length -= jpegls_run_unit(run);
   }
   if (!ends_line) {
-    writer.put(length, 1 + run.order());
+    jpegls_put_bits(writer, length, 1 + jpegls_run_j(run));
   } else if (length > 0) {
-    writer.put(1, 1);
+    jpegls_put_bits(writer, 1, 1);
   }
 }
 
@@ -63,7 +63,7 @@ PXCR_INLINE void jpegls_enc_interrupt(line_coder& coder, jpegls_run_index run, i
   const int32_t favoured = (error != 0) & ((error > 0) == jpegls_favours_positive(context, k));
   const int32_t mapped = 2 * std::abs(error) - type - favoured;
   jpegls_update(context, type, error, mapped, JPEGLS_DEFAULT_RESET);
-  put_golomb(coder, mapped, k, coder.parameters.limit_prefix - run.order() - 1);
+  put_golomb(coder, mapped, k, coder.parameters.limit_prefix - jpegls_run_j(run) - 1);
 }
 
 PXCR_INLINE void model_line(int16_t* __restrict numbers, uint16_t* __restrict predictions,
@@ -97,7 +97,7 @@ PXCR_INLINE void encode_line(jpegls_state& state, jpegls_writer& writer, jpegls_
     jpegls_enc_run(coder.writer, lines.run, x - start, x == width);
     if (x == width) break;
     jpegls_enc_interrupt(coder, lines.run, ra, lines.above[x], line[x]);
-    lines.run.lower();
+    jpegls_run_lower(lines.run);
   }
   writer = coder.writer;
 }

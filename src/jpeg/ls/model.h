@@ -68,7 +68,8 @@ PXCR_INLINE int32_t jpegls_correct(const jpegls_context& context, int32_t sign, 
   return jpegls_clamp(prediction + jpegls_apply_sign(context.c, sign), 0, maxval);
 }
 
-// -1 where lossless coding swaps the codes of the errors e and -e - 1 (A.5.2), else 0.
+// Lossless coding swaps the codes of the errors e and -e - 1 where k is 0 and 2 B <= -N (A.5.2): -1 there,
+// else 0.
 PXCR_INLINE int32_t jpegls_error_swap(const jpegls_context& context) {
   return ((context.k - 1) & (2 * context.b + context.n - 1)) >> 31;
 }
@@ -118,9 +119,11 @@ constexpr std::array<uint8_t, 33> JPEGLS_RUN_ORDERS = {
 
 struct jpegls_run_index {
   uint32_t index = 0;
-
-  int32_t order() const { return JPEGLS_RUN_ORDERS[index]; }
-  int32_t segment_length() const { return 1 << order(); }
-  void raise() { index += index + 1 < JPEGLS_RUN_ORDERS.size(); }
-  void lower() { index -= index > 0; }
 };
+
+PXCR_INLINE int32_t jpegls_run_j(jpegls_run_index run) { return JPEGLS_RUN_ORDERS[run.index]; }
+PXCR_INLINE int32_t jpegls_run_unit(jpegls_run_index run) { return 1 << jpegls_run_j(run); }
+PXCR_INLINE void jpegls_run_raise(jpegls_run_index& run) {
+  run.index += run.index + 1 < JPEGLS_RUN_ORDERS.size();
+}
+PXCR_INLINE void jpegls_run_lower(jpegls_run_index& run) { run.index -= run.index > 0; }

@@ -99,10 +99,29 @@ class DecoderTest {
     }
     System.arraycopy(file, 0, padded, 0, 2);
     System.arraycopy(file, 2, padded, 130_302, file.length - 2);
-    MemoryStream whole = new MemoryStream(padded);
-    assertArrayEquals(decode(new MemoryStream(file)), decode(whole));
+    assertArrayEquals(decode(new MemoryStream(file)), decode(new MemoryStream(padded)));
+    assertEachReadCanThrow(padded);
+  }
+
+  @Test
+  void aStreamsExceptionEndsALosslessScan() {
+    Image noise = Pictures.noise(3, 240, 200); // more than is read with the header
+    int encoder = Encoder.njpeg_encode_init();
+    for (int mode : new int[] {Decoder.MODE_LOSSLESS, Decoder.MODE_LS}) {
+      MemoryStream out = new MemoryStream();
+      Encoder.nSetMode(encoder, mode);
+      Encoder.njpeg_encode(out, noise, encoder);
+      assertArrayEquals(Pictures.samples(noise), decode(new MemoryStream(out.toByteArray())));
+      assertEachReadCanThrow(out.toByteArray());
+    }
+    Encoder.njpeg_encode_free(encoder);
+  }
+
+  private void assertEachReadCanThrow(byte[] content) {
+    MemoryStream whole = new MemoryStream(content);
+    decode(whole);
     for (int call = 0; call < whole.calls; call++) {
-      MemoryStream in = new MemoryStream(padded);
+      MemoryStream in = new MemoryStream(content);
       in.failingCall = call;
       assertSame(in.failure, assertThrows(IOException.class, () -> decode(in)));
       assertEquals(call + 1, in.calls);
