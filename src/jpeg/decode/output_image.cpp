@@ -7,13 +7,15 @@ pxcr_image* jpeg_image_reuse_or_create(pxcr_image* image, pxcr_type type, int32_
                          image->width == width && image->height == height && image->stride == stride;
     return matches ? image : nullptr;
   }
-  void* data = pxcr_calloc(pxcr_checked_size(stride, height));
+  const int32_t size = pxcr_checked_size(stride, height);
+  void* data = pxcr_calloc(size);
   image = data ? pxcr_image_wrap(type, channels, width, height, stride, data) : nullptr;
   if (!image) {
     pxcr_free(data);
     return nullptr;
   }
   image->flags &= ~PXCR_IMAGE_CALLER_DATA;
+  pxcr_prefer_large_pages(data, size);
   return image;
 }
 

@@ -24,6 +24,7 @@ bool allocate_planes(jpeg_progressive_work& work) {
   const int32_t mcu_blocks = std::inner_product(frame.h.begin(), frame.h.end(), frame.v.begin(), 0);
   work.store = heap_array_zeroed<jpeg_coded_block>(frame.mcus_x, frame.mcus_y, mcu_blocks);
   if (!work.store) return false;
+  pxcr_prefer_large_pages(work.store.data(), sizeof(jpeg_coded_block) * work.store.size());
   jpeg_coded_block* next = work.store.data();
   for (int c = 0; c < JPEG_MAX_COMPONENTS; ++c) {
     work.planes[c] = {.blocks = next, .blocks_x = frame.mcus_x * frame.h[c]};
