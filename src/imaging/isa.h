@@ -54,16 +54,18 @@ template <typename Call>
   return call.template operator()<PXCR_ISA_AVX512>();
 }
 
-template <typename Call>
+template <pxcr_isa Widest = PXCR_ISA_AVX512, typename Call>
 PXCR_INLINE auto pxcr_run_active(const Call& call) {
-  if (pxcr_active_isa == PXCR_ISA_AVX512) return pxcr_run_avx512(call);
-  if (pxcr_active_isa == PXCR_ISA_AVX2) return pxcr_run_avx2(call);
+  if constexpr (Widest == PXCR_ISA_AVX512) {
+    if (pxcr_active_isa == PXCR_ISA_AVX512) return pxcr_run_avx512(call);
+  }
+  if (pxcr_active_isa >= PXCR_ISA_AVX2) return pxcr_run_avx2(call);
   return pxcr_run_baseline(call);
 }
 
 #else
 
-template <typename Call>
+template <pxcr_isa Widest = PXCR_ISA_AVX512, typename Call>
 PXCR_INLINE auto pxcr_run_active(const Call& call) {
   return call.template operator()<PXCR_ISA_BASELINE>();
 }
@@ -72,3 +74,8 @@ PXCR_INLINE auto pxcr_run_active(const Call& call) {
 
 #define PXCR_VECTORISED(...) \
   pxcr_run_active([&]<pxcr_isa Isa>() __attribute__((always_inline)) { return __VA_ARGS__; })
+
+// For scalar code that only wants the bit instructions that come with AVX2. An AVX-512 build gains nothing,
+// and tempts the compiler to park integers in vector registers.
+#define PXCR_SCALAR_KERNEL(...) \
+  pxcr_run_active<PXCR_ISA_AVX2>([&]<pxcr_isa Isa>() __attribute__((always_inline)) { return __VA_ARGS__; })

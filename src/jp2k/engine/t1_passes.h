@@ -173,8 +173,8 @@ PXCR_INLINE Coder jpc_t1_scan(jpc_t1_block& block, Coder coder) {
 template <typename Coder>
 Coder jpc_t1_code_pass(jpc_t1_block& block, jpc_pass_type type, const Coder& coder) {
   if constexpr (requires { &Coder::run; }) {
-    if (type == JPC_PASS_CLEANUP) return PXCR_VECTORISED(jpc_t1_scan<JPC_PASS_CLEANUP>(block, coder));
+    if (type == JPC_PASS_CLEANUP) return PXCR_SCALAR_KERNEL(jpc_t1_scan<JPC_PASS_CLEANUP>(block, coder));
   }
-  if (type == JPC_PASS_REFINEMENT) return PXCR_VECTORISED(jpc_t1_scan<JPC_PASS_REFINEMENT>(block, coder));
-  return PXCR_VECTORISED(jpc_t1_scan<JPC_PASS_SIGNIFICANCE>(block, coder));
+  if (type == JPC_PASS_REFINEMENT) return PXCR_SCALAR_KERNEL(jpc_t1_scan<JPC_PASS_REFINEMENT>(block, coder));
+  return PXCR_SCALAR_KERNEL(jpc_t1_scan<JPC_PASS_SIGNIFICANCE>(block, coder));
 }
