@@ -50,8 +50,17 @@ PXCR_INLINE void jpc_mq_encode_symbol(jpc_mq_encoder& mq, jpc_mq_prob_state& con
   mq.ct -= shift;
   if (mq.ct <= 0) [[unlikely]] {
     jpc_mq_byte_out(mq);
-    while (__builtin_expect_with_probability(mq.ct <= 0, 1, 0.001)) jpc_mq_byte_out(mq);
+    while (mq.ct <= 0) [[unlikely]] jpc_mq_byte_out(mq);  // only after a very improbable symbol
   }
+}
+
+// The same for a context that is mostly far from even, where a branch around all the rest pays.
+PXCR_INLINE void jpc_mq_encode_skewed(jpc_mq_encoder& mq, jpc_mq_prob_state& context, uint32_t symbol) {
+  const uint64_t qe = jpc_mq_qe(context);
+  if (symbol != jpc_mq_mps(context) || mq.a - qe < JPC_MQ_MIN_INTERVAL)
+    return jpc_mq_encode_symbol(mq, context, symbol);
+  mq.a -= qe;
+  mq.c += qe >> 48;
 }
 
 // Returns the bits that the next byte will have.
@@ -75,12 +84,4 @@ inline uint8_t* jpc_mq_encoder_terminate(jpc_mq_encoder mq, bool predictable) {
     jpc_mq_force_byte_out(mq);
   }
   return *mq.newest == 0xFF ? mq.newest : mq.newest + 1;
-}
-
-PXCR_INLINE void jpc_mq_encode_skewed(jpc_mq_encoder& mq, jpc_mq_prob_state& context, uint32_t symbol) {
-  const uint64_t qe = jpc_mq_qe(context);
-  if (symbol != jpc_mq_mps(context) || mq.a - qe < JPC_MQ_MIN_INTERVAL)
-    return jpc_mq_encode_symbol(mq, context, symbol);
-  mq.a -= qe;
-  mq.c += qe >> 48;
 }

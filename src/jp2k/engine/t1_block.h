@@ -36,9 +36,11 @@ using jpc_t1_marks = std::array<jpc_t1_column_marks, 3>;
 
 // The surroundings of a sample in one row of a stripe.
 struct jpc_t1_row_rules {
-  jpc_t1_marks own_stripe;  // the neighbour bits that it sets on becoming significant
-  jpc_t1_marks other_stripe;
-  int16_t to_other_stripe;  // these three count cells, and are 0 where there is nothing to see or to mark
+  jpc_t1_marks own_stripe;    // the neighbour bits that it sets on becoming significant
+  jpc_t1_marks other_stripe;  // and in the stripe that it borders on, if any
+                              // Distances in cells. With nothing to see, `to_south` is 0: the sample's own
+                              // sign is still 0 when it looks.
+  int16_t to_other_stripe;
   int16_t to_north;
   int16_t to_south;
 };

@@ -99,6 +99,7 @@ void decode_segments(jpc_t1_block& block, const jpc_t1_block_data& data) {
   const int pass_count = jpc_t1_pass_count(data.bit_planes);
   int first = 0;
   for (const jpc_t1_segment& segment : data.segments) {
+    if (first == pass_count) return;
     const int end = first + std::min(segment.pass_count, pass_count - first);
     if (jpc_t1_segment_type(first, 0, data.style & JPC_STYLE_BYPASS) == JPC_CODER_MQ) {
       decode_mq_segment(block, data, segment.bytes, first, end);

@@ -107,8 +107,7 @@ int32_t run_pass(jpc_t1_encoder& encoder, Coder& coder, jpc_pass_type type, int 
     coder = done.coder;
     return done.plane.distortion_sum;
   };
-  return encoder.estimate.measure_distortion ? run(Writer<true>{coder, {plane}})
-                                             : run(Writer<false>{coder, {plane}});
+  return encoder.measure_distortion ? run(Writer<true>{coder, {plane}}) : run(Writer<false>{coder, {plane}});
 }
 
 const uint8_t* start_segment(block_coding& coding, uint8_t* start) {
@@ -149,37 +148,15 @@ double weighted_distortion(const jpc_t1_band_params& band, int plane, int32_t di
          (distortion_sum / 1024.0);
 }
 
-// Enters a pass's new bytes under the block's average slope so far, and tells whether that is too flat to
-// be worth another whole bit-plane.
-bool enter_pass(jpc_t1_rate_estimate& estimate, double distortion, int32_t length, int32_t new_bytes) {
-  const int top_bin = static_cast<int>(estimate.bytes_by_slope.size()) - 1;
-  const double slope = length > 0 ? distortion / length : 1 << top_bin;
-  const int bin = std::bit_width(static_cast<uint32_t>(std::clamp<double>(slope, 0, 1 << (top_bin - 1))));
-  estimate.bytes_by_slope[bin] += new_bytes;
-  return length > 0 && slope < estimate.threshold;
-}
-
-// The threshold follows the slope at which the budget runs out, at a quarter of that bin's lowest.
-void raise_threshold(jpc_t1_rate_estimate& estimate) {
-  if (estimate.budget == -1) return;
-  int64_t bytes = 0;
-  for (int bin = static_cast<int>(estimate.bytes_by_slope.size()) - 1; bin > 2; --bin) {
-    bytes += estimate.bytes_by_slope[bin];
-    if (bytes > estimate.budget) {
-      estimate.threshold = 1 << (bin - 3);
-      return;
-    }
-  }
-}
-
-// Returns the passes that were coded, the last one terminated; none when the output has no room.
+// Returns the passes that were coded; none when the output has no room. The last one is terminated after an
+// early stop too, or its final bits would never leave the coder.
 std::span<jpc_coding_pass> code_passes(block_coding& coding, std::span<jpc_coding_pass> passes,
                                        int bit_planes) {
-  jpc_t1_rate_estimate& estimate = coding.encoder.estimate;
+  jpc_early_stop& early_stop = coding.encoder.early_stop;
   const uint8_t* last_room = coding.encoder.output.end() - MAX_PASS_BYTES;
   const bool bypass = coding.band.style & JPC_STYLE_BYPASS;
   int count = jpc_t1_pass_count(bit_planes);
-  bool estimating = estimate.measure_distortion;
+  bool may_stop = coding.encoder.measure_distortion;
   double distortion = 0;
   int32_t length = 0;
   for (int pass = 0; pass < count; ++pass) {
@@ -197,9 +174,11 @@ std::span<jpc_coding_pass> code_passes(block_coding& coding, std::span<jpc_codin
     distortion += weighted_distortion(coding.band, plane, outcome.distortion_sum);
     passes[pass] = {
         .end = length, .spill = outcome.spill, .terminated = terminate, .cumulative_distortion = distortion};
-    if (estimating && enter_pass(estimate, distortion, length, new_bytes) && type == JPC_PASS_CLEANUP) {
+    if (!may_stop) continue;
+    const bool too_flat = jpc_early_stop_enter_pass(early_stop, distortion, length, new_bytes);
+    if (too_flat && type == JPC_PASS_CLEANUP) {
       count = std::min(count, pass + 3);  // the two cheap passes of the next plane may still pay
-      estimating = false;
+      may_stop = false;
     }
   }
   return passes.first(count);
@@ -265,7 +244,7 @@ int jpc_t1_encode_code_block(jpc_t1_encoder* encoder, jpc_coded_block* coded,
   const std::span<jpc_coding_pass> passes = code_passes(coding, room, coded->bit_planes);
   if (passes.empty()) return -1;
   settle_lengths(passes, coding.bytes);
-  raise_threshold(encoder->estimate);
+  jpc_early_stop_end_block(encoder->early_stop);
 
   coded->passes = heap_copy<jpc_coding_pass>(passes);
   coded->bytes = heap_copy<uint8_t>({coding.bytes, coding.segment});

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "imaging/memory.h"
+#include "jp2k/engine/early_stop.h"
 #include "jp2k/engine/pass_rules.h"
 #include "jp2k/engine/sample_matrix.h"
 #include "jp2k/engine/t1_block.h"
@@ -40,18 +41,10 @@ struct jpc_t1_band_params {
   int32_t absolute_step = 1024;
 };
 
-// The early stop. Blocks add their bytes to a histogram by slope; once the steep bins alone overfill the
-// tile's budget, later blocks leave out the bit-planes that are far flatter than those.
-struct jpc_t1_rate_estimate {
-  bool measure_distortion = false;
-  int64_t budget = -1;
-  std::array<int64_t, 20> bytes_by_slope{};  // bin i: slopes of i significant bits
-  double threshold = 0;
-};
-
 // Working memory for any number of tiles, too large for the stack: make it with heap_object_new.
 struct jpc_t1_encoder {
-  jpc_t1_rate_estimate estimate;
+  bool measure_distortion;
+  jpc_early_stop early_stop;
   jpc_t1_block block;
   // A block takes little over four bytes a sample; the rest lets a pass run without checking for room.
   std::array<uint8_t, 16 * JPC_MAX_BLOCK_AREA> output;
@@ -60,7 +53,8 @@ struct jpc_t1_encoder {
 // Starts a tile with the byte budgets of its first and last layers, -1 for none. Distortion is measured only
 // when the first has one, and coding stops early only when both have.
 inline void jpc_t1_enc_start_tile(jpc_t1_encoder* encoder, int64_t first_budget, int64_t last_budget) {
-  encoder->estimate = {.measure_distortion = first_budget != -1, .budget = last_budget};
+  encoder->measure_distortion = first_budget != -1;
+  encoder->early_stop = {.budget = last_budget};
 }
 
 // Codes a block, leaving its samples as they are. The early stop depends on the blocks before it, so take a

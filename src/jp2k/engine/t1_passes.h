@@ -7,8 +7,8 @@
 //   void refine(context, sample)
 //   int run(contexts, column)             the first of four rows that becomes significant, or 4
 //
-// Sets of samples are bit masks (t1_block.h), so the only branch that follows the data sample by sample is
-// the one on the significance symbol.
+// Sets of samples are bit masks (t1_block.h), so a sample that a pass leaves alone costs it nothing, and
+// neither a sign nor a refinement takes a branch.
 #pragma once
 
 #include <bit>
@@ -57,14 +57,13 @@ constexpr uint64_t jpc_t1_whole_columns(uint64_t set) {
   return pairs & pairs >> 2 & JPC_TOP_ROW;
 }
 
-// Column by column, so that each load is served whole by the store before it.
+// Sets bits in the neighbour bytes of three columns.
 PXCR_INLINE void jpc_t1_mark(uint8_t* middle_column, const jpc_t1_marks& marks) {
   for (int i = 0; i < 3; ++i) {
     uint8_t* cells = middle_column + (i - 1) * JPC_STRIPE_ROWS;
     jpc_t1_column_marks word;
     std::memcpy(&word, cells, sizeof word);
     word |= marks[i];
-
     std::memcpy(cells, &word, sizeof word);
   }
 }
@@ -169,7 +168,8 @@ PXCR_INLINE Coder jpc_t1_scan(jpc_t1_block& block, Coder coder) {
   return coder;
 }
 
-// Runs one pass. A coder without runs, as the raw ones are, must not be given a cleanup pass.
+// The five passes of T.800 D.3 and D.6, each built apart for its coder.
+// A coder without runs, as the raw ones are, must not be given a cleanup pass.
 template <typename Coder>
 Coder jpc_t1_code_pass(jpc_t1_block& block, jpc_pass_type type, const Coder& coder) {
   if constexpr (requires { &Coder::run; }) {
