@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh build
 cmake --preset release --log-level=WARNING
 cmake --build --preset release
-java -Djava.library.path=build/release -cp build/release/tkit_vazu.jar:build/release/examples.jar Demo
+java -Djava.library.path=build/release -cp build/release/tkit_vazu.jar:build/release/examples.jar examples.Demo

@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Checks the layout of every C++ file and runs clang-tidy over the library. An argument narrows clang-tidy to one
-# folder, such as src/png.
+# Checks the direction of includes and the layout of every C++ file, and runs clang-tidy over the library.
+# An argument narrows clang-tidy to one folder, such as src/png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Fails if a file in the folder includes a header of ours that the pattern does not allow.
+may_include() {
+  ! grep -rn '^#include "' "src/$1" | grep -vE "#include \"($2)"
+}
+may_include imaging 'imaging/'
+may_include fax 'fax/'
+for codec in jpeg jp2k png; do may_include $codec "$codec/|imaging/imaging.h"; done
+may_include jp2k/engine 'jp2k/engine/|jp2k/[a-z0-9_]+.h|imaging/imaging.h'
+may_include jni 'jni/|imaging/imaging.h|jpeg/jpeg.h|jp2k/jp2k.h|png/png.h|fax/fax.h'
 
 scripts/setup.sh lint
 cmake --preset release --log-level=WARNING

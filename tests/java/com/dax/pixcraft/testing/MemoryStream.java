@@ -23,6 +23,10 @@ public class MemoryStream {
   }
 
   public MemoryStream(byte[] content) {
+    load(content);
+  }
+
+  public final void load(byte[] content) {
     bytes = content.clone();
     length = content.length;
   }
