@@ -41,8 +41,13 @@ bool change_has_packets_in(const jpc_packet_order* order, const jpc_packet_order
 // False when no change is left.
 bool enter_next_change(jpc_packet_order* order) {
   if (order->default_entered) return false;
-  order->default_entered = ++order->change_index == order->changes.size();
-  order->change = order->default_entered ? order->default_change : order->changes[order->change_index];
+  const int64_t own_index = ++order->change_index - std::ssize(order->shared_changes);
+  order->default_entered = own_index == order->changes.size();
+  if (own_index < 0) {
+    order->change = order->shared_changes[order->change_index];
+  } else {
+    order->change = order->default_entered ? order->default_change : order->changes[own_index];
+  }
 
   for (int32_t i = 0; i < order->resolutions.size(); ++i) {
     if (!change_has_packets_in(order, order->resolutions[i])) continue;
@@ -89,6 +94,13 @@ int jpc_packet_order_add_resolution(jpc_packet_order* order, int32_t component, 
 
 int jpc_packet_order_add_change(jpc_packet_order* order, const jpc_progression_change& change) {
   return order->changes.append(change) ? 0 : -1;
+}
+
+int jpc_packet_order_add_pocs(jpc_packet_order* order, std::span<const jpc_progression_change> changes) {
+  for (const jpc_progression_change& change : changes) {
+    if (jpc_packet_order_add_change(order, change) < 0) return -1;
+  }
+  return 0;
 }
 
 void jpc_packet_order_reset(jpc_packet_order* order) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "imaging/imaging.h"
 #include "jp2k/geometry.h"
@@ -57,7 +58,8 @@ struct jpc_packet_order {
 
   jpc_rect tile;
   int32_t layer_count = 0;
-  jpc_list<jpc_packet_order_resolution> resolutions;  // those that have precincts, in the order added
+  jpc_list<jpc_packet_order_resolution> resolutions;       // those that have precincts, in the order added
+  std::span<const jpc_progression_change> shared_changes;  // run first; a main header's, which all tiles use
   jpc_progression_change_list changes;
   jpc_progression_change default_change;  // runs last, for all that the changes left out
 
@@ -71,11 +73,12 @@ struct jpc_packet_order {
 // An order without resolutions or changes, ready for its first step once they are added.
 jpc_packet_order jpc_packet_order_create(const jpc_rect& tile, uint8_t progression, int32_t layer_count);
 
-// Both return 0, or -1 without memory. A resolution has at most 2^31 - 1 precincts. Changes may still be
+// These return 0, or -1 without memory. A resolution has at most 2^31 - 1 precincts. Changes may still be
 // added between steps, until the default change has begun.
 int jpc_packet_order_add_resolution(jpc_packet_order* order, int32_t component, int32_t resolution,
                                     const jpc_resolution_layout& layout, int32_t xstep, int32_t ystep);
 int jpc_packet_order_add_change(jpc_packet_order* order, const jpc_progression_change& change);
+int jpc_packet_order_add_pocs(jpc_packet_order* order, std::span<const jpc_progression_change> changes);
 
 // Back to before the first packet.
 void jpc_packet_order_reset(jpc_packet_order* order);

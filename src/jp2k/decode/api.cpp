@@ -80,7 +80,7 @@ jp2k_comp_params* jp2k_decode_comp_params(jp2k_comp_params* out, jp2k_decoder* d
 }
 
 pxcr_image* jp2k_decode_comp_size(pxcr_image* header, jp2k_decoder* decoder, int32_t index) {
-  const bool composite = !(decoder->mode & JP2K_MODE_COMPONENT);
+  const bool composite = jp2k_is_composite(*decoder);
   if (composite) index = std::max(index, 0);
   if (!jp2k_decode_header(decoder) || index < 0 || index >= decoder->comp_params.size()) return nullptr;
 
@@ -95,7 +95,7 @@ pxcr_image* jp2k_decode_comp_size(pxcr_image* header, jp2k_decoder* decoder, int
 
 pxcr_image** jp2k_decode(std::span<pxcr_image*> images, jp2k_decoder* decoder, int32_t tile,
                          const jp2k_image_lender* lender) {
-  const bool tiled = decoder->mode & JP2K_MODE_TILE;
+  const bool tiled = jp2k_is_tiled(*decoder);
   if (tiled && tile < 0) return nullptr;
   jp2k_output output = {images, lender};
   const jpc_pass_result result = jp2k_decode_pass(decoder, tiled ? tile : JPC_EVERY_TILE, &output);

@@ -1,7 +1,6 @@
 #include "jp2k/decode/blocks.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -22,8 +21,6 @@ struct band_job {
   jpc_sample_matrix samples;
   double step;
 };
-
-using segment_array = std::array<jpc_t1_segment, JPC_MAX_SEGMENT_PASSES>;
 
 // Visits a block's pieces, as far as they hold passes that tier-1 can use.
 void for_each_piece(const jpc_decoding_tile& tile, const jpc_decoding_code_block& block, auto visit) {
@@ -47,23 +44,23 @@ const uint8_t* join_pieces(const band_job& job, const jpc_decoding_code_block& b
   return joined.data();
 }
 
-// Groups the pieces into the codeword segments that the style prescribes, and returns their number.
-size_t cut_segments(const band_job& job, const jpc_decoding_code_block& block, const uint8_t* bytes,
-                    segment_array& segments) {
+// Groups the pieces into the codeword segments that the style prescribes.
+std::span<const jpc_t1_segment> cut_segments(const band_job& job, const jpc_decoding_code_block& block,
+                                             const uint8_t* bytes) {
+  std::span<jpc_t1_segment> segments = job.decoder.segments;
   size_t count = 0;
-  int32_t segment_end = 0;  // a pass number
+  int32_t passes_left = 0;  // in the last segment
   for_each_piece(job.tile, block, [&](const jpc_code_block_piece& piece) {
-    if (piece.first_pass >= segment_end) {
-      segments[count++] = {{bytes, size_t{0}}};
-      segment_end = piece.first_pass + jpc_t1_segment_max_passes(piece.first_pass, 0, INT32_MAX,
-                                                                 job.style & JPC_STYLE_BYPASS,
-                                                                 job.style & JPC_STYLE_TERMINATE_ALL);
+    if (passes_left <= 0) {
+      segments[count++] = {{bytes, bytes}};
+      passes_left = jpc_dec_segment_passes(piece.first_pass, INT32_MAX, job.style);
     }
-    jpc_t1_segment& segment = segments[count - 1];
     bytes += piece.length;
+    passes_left -= piece.pass_count;
+    jpc_t1_segment& segment = segments[count - 1];
     segment = {{segment.bytes.data(), bytes}, segment.pass_count + piece.pass_count};
   });
-  return count;
+  return segments.first(count);
 }
 
 int decode_block(const band_job& job, const jpc_decoding_code_block& block, const jpc_rect& rect) {
@@ -77,11 +74,8 @@ int decode_block(const band_job& job, const jpc_decoding_code_block& block, cons
 
   const uint8_t* bytes = join_pieces(job, block);
   if (!bytes) return -1;
-  segment_array segments;
-  const jpc_t1_block_data data = {{segments.data(), cut_segments(job, block, bytes, segments)},
-                                  bit_planes - dropped_planes,
-                                  job.band.place.orientation,
-                                  job.style};
+  const jpc_t1_block_data data = {cut_segments(job, block, bytes), bit_planes - dropped_planes,
+                                  job.band.place.orientation, job.style};
   const jpc_sample_matrix samples = jpc_matrix_view(job.samples, rect.x0, rect.y0, rect.x1, rect.y1);
   if (jpc_t1_dec_code_block(&job.decoder.t1, samples, data) < 0) return -1;
 

@@ -2,6 +2,7 @@
 // tier-1, ROI descaling and dequantisation in one go, while it is in the cache.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "jp2k/decode/tile.h"
@@ -12,6 +13,7 @@
 struct jpc_block_decoder {
   jpc_t1_decoder t1;
   heap_array<uint8_t> joined;  // the codeword of a block that came in several pieces
+  std::array<jpc_t1_segment, JPC_MAX_SEGMENT_PASSES> segments;
 };
 
 // Fills a cleared matrix: with integers for the 5/3 wavelet, and for the 9/7 with floats that are scaled by

@@ -8,6 +8,9 @@
 
 namespace {
 
+// The bit of Rsiz by which a code stream says that ISO/IEC 15444-1 is not enough to decode it.
+constexpr uint16_t NEEDS_OTHER_PARTS = 0x4000;
+
 jpc_handler_result go_on_if(bool succeeded) { return succeeded ? JPC_GO_ON : JPC_FAIL; }
 
 jpc_handler_result jpc_dec_handle_soc(jpc_decoder& decoder, jpc_marker_segment&) {
@@ -56,42 +59,62 @@ jpc_handler_result jpc_dec_handle_siz(jpc_decoder& decoder, jpc_marker_segment& 
   // What a pass that stopped short has counted must not be counted twice.
   if (!handle.tile_table_done) std::ranges::fill(handle.tile_table, jp2k_tile_record{});
   if (decoder.purpose == JPC_HEADER_ONLY) return JPC_STOP;
+  if (decoder.purpose != JPC_NO_TILE && (siz.capabilities & NEEDS_OTHER_PARTS)) return JPC_FAIL;
 
   decoder.state = JPC_IN_MAIN_HEADER;
-  decoder.main_params = jpc_decoding_params_create(siz.components.size());
-  decoder.tile_params = jpc_decoding_params_create(siz.components.size());
+  decoder.params.component_count = siz.components.size();
   decoder.tiles = heap_array_new<jpc_tile_progress>(handle.tile_table.size());
-  return go_on_if(decoder.main_params.components && decoder.tile_params.components && decoder.tiles);
+  return go_on_if(static_cast<bool>(decoder.tiles));
 }
 
 // The parameters that the header being read may set: none in a tile-part that is not its tile's first.
-jpc_decoding_params* params_of_header(jpc_decoder& decoder) {
-  if (decoder.state == JPC_IN_MAIN_HEADER) return &decoder.main_params;
-  return jpc_dec_current_tile(decoder).parts_seen == 0 ? &decoder.tile_params : nullptr;
+jpc_header_params* params_of_header(jpc_decoder& decoder) {
+  if (decoder.state == JPC_IN_MAIN_HEADER) return &decoder.params.main;
+  return jpc_dec_current_tile(decoder).parts_seen == 0 ? &decoder.params.tile : nullptr;
 }
 
-// COD, COC, QCD, QCC and RGN.
-template <typename Params, void (*Apply)(jpc_decoding_params&, const Params&)>
-jpc_handler_result jpc_dec_handle_params(jpc_decoder& decoder, jpc_marker_segment& segment) {
+// COD and QCD.
+template <typename Params, auto Slot>
+jpc_handler_result jpc_dec_handle_default(jpc_decoder& decoder, jpc_marker_segment& segment) {
+  jpc_header_params* header = params_of_header(decoder);
+  if (header) header->*Slot = jpc_params_of<Params>(segment);
+  return go_on_if(header != nullptr);
+}
+
+// COC, QCC and RGN.
+template <auto Slot, typename Params, typename Value>
+jpc_handler_result set_override(jpc_decoder& decoder, jpc_marker_segment& segment, Value Params::*value) {
   const Params& record = jpc_params_of<Params>(segment);
-  if constexpr (requires { record.component; }) {
-    if (record.component >= decoder.component_count.value) {
-      jp2k_report("invalid component number in %s marker segment\n",
-                  jpc_marker_kind_lookup(segment.code).name);
-      return JPC_FAIL;
-    }
+  const int32_t count = decoder.params.component_count;
+  if (record.component >= count) {
+    jp2k_report("invalid component number in %s marker segment\n", jpc_marker_kind_lookup(segment.code).name);
+    return JPC_FAIL;
   }
-  jpc_decoding_params* params = params_of_header(decoder);
-  if (params) Apply(*params, record);
-  return go_on_if(params != nullptr);
+  jpc_header_params* header = params_of_header(decoder);
+  jpc_component_overrides* overrides = header ? jpc_dec_overrides(*header, count, record.component) : nullptr;
+  if (overrides) overrides->*Slot = record.*value;
+  return go_on_if(overrides != nullptr);
 }
 
+jpc_handler_result jpc_dec_handle_coc(jpc_decoder& decoder, jpc_marker_segment& segment) {
+  return set_override<&jpc_component_overrides::coc>(decoder, segment, &jpc_coc_params::coding);
+}
+
+jpc_handler_result jpc_dec_handle_qcc(jpc_decoder& decoder, jpc_marker_segment& segment) {
+  return set_override<&jpc_component_overrides::qcc>(decoder, segment, &jpc_qcc_params::quantisation);
+}
+
+jpc_handler_result jpc_dec_handle_rgn(jpc_decoder& decoder, jpc_marker_segment& segment) {
+  return set_override<&jpc_component_overrides::roi_shift>(decoder, segment, &jpc_rgn_params::shift);
+}
+
+// In a later tile-part the changes join those of the running packet order.
 jpc_handler_result jpc_dec_handle_poc(jpc_decoder& decoder, jpc_marker_segment& segment) {
-  jpc_poc_params& poc = jpc_params_of<jpc_poc_params>(segment);
-  jpc_decoding_params* params = params_of_header(decoder);
-  if (!params)
-    return go_on_if(jpc_packet_order_add_pocs(jpc_dec_current_tile(decoder).tile->order, poc.changes) == 0);
-  jpc_dec_params_apply_poc(*params, poc);
+  heap_array<jpc_progression_change>& changes = jpc_params_of<jpc_poc_params>(segment).changes;
+  jpc_header_params* header = params_of_header(decoder);
+  if (!header)
+    return go_on_if(jpc_packet_order_add_pocs(&jpc_dec_current_tile(decoder).tile->order, changes) == 0);
+  header->changes = std::move(changes);
   return JPC_GO_ON;
 }
 
@@ -124,11 +147,11 @@ constexpr jpc_dec_dispatch_entry DISPATCH_TABLE[] = {
     {JPC_MARKER_SOD, JPC_IN_PART_HEADER, jpc_dec_handle_sod},
     {JPC_MARKER_EOC, JPC_EXPECT_SOT, jpc_dec_handle_eoc},
     {JPC_MARKER_SIZ, JPC_EXPECT_SIZ, jpc_dec_handle_siz},
-    {JPC_MARKER_COD, IN_ANY_HEADER, jpc_dec_handle_params<jpc_cod_params, jpc_dec_params_apply_cod>},
-    {JPC_MARKER_COC, IN_ANY_HEADER, jpc_dec_handle_params<jpc_coc_params, jpc_dec_params_apply_coc>},
-    {JPC_MARKER_RGN, IN_ANY_HEADER, jpc_dec_handle_params<jpc_rgn_params, jpc_dec_params_apply_rgn>},
-    {JPC_MARKER_QCD, IN_ANY_HEADER, jpc_dec_handle_params<jpc_quantisation, jpc_dec_params_apply_qcd>},
-    {JPC_MARKER_QCC, IN_ANY_HEADER, jpc_dec_handle_params<jpc_qcc_params, jpc_dec_params_apply_qcc>},
+    {JPC_MARKER_COD, IN_ANY_HEADER, jpc_dec_handle_default<jpc_cod_params, &jpc_header_params::cod>},
+    {JPC_MARKER_COC, IN_ANY_HEADER, jpc_dec_handle_coc},
+    {JPC_MARKER_RGN, IN_ANY_HEADER, jpc_dec_handle_rgn},
+    {JPC_MARKER_QCD, IN_ANY_HEADER, jpc_dec_handle_default<jpc_quantisation, &jpc_header_params::qcd>},
+    {JPC_MARKER_QCC, IN_ANY_HEADER, jpc_dec_handle_qcc},
     {JPC_MARKER_POC, IN_ANY_HEADER, jpc_dec_handle_poc},
     {JPC_MARKER_TLM, JPC_IN_MAIN_HEADER, jpc_dec_ignore},
     {JPC_MARKER_PLM, JPC_IN_MAIN_HEADER, jpc_dec_ignore},

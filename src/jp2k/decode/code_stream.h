@@ -11,7 +11,7 @@
 
 // What a pass is for, where that is not the tile of this number.
 enum jpc_pass_purpose : int32_t {
-  JPC_HEADER_ONLY = -1,  // stop at the first tile-part
+  JPC_HEADER_ONLY = -1,  // stop after SIZ
   JPC_NO_TILE = -2,      // step over every tile-part, to find the end
   JPC_EVERY_TILE = -3,
 };

@@ -34,6 +34,9 @@ struct jp2k_decoder {
   int32_t next_box = 0;
 };
 
+inline bool jp2k_is_composite(const jp2k_decoder& handle) { return !(handle.mode & JP2K_MODE_COMPONENT); }
+inline bool jp2k_is_tiled(const jp2k_decoder& handle) { return handle.mode & JP2K_MODE_TILE; }
+
 constexpr int jp2k_precision(const jp2k_comp_params& component) {
   return (component.depth & ~JP2K_DEPTH_SIGNED) + 1;
 }

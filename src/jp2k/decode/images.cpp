@@ -8,13 +8,10 @@ namespace {
 
 constexpr int MAX_PRECISION = 32;
 
-bool is_composite(const jp2k_decoder& handle) { return !(handle.mode & JP2K_MODE_COMPONENT); }
-bool is_tiled(const jp2k_decoder& handle) { return handle.mode & JP2K_MODE_TILE; }
-
 // In TILE mode every image has the size of a whole tile, edge tiles included.
 jpc_rect image_area(const jp2k_decoder& handle, const jp2k_comp_params& component) {
   const jpc_rect whole_tile = {0, 0, jpc_grid_value(handle.size.xtsize), jpc_grid_value(handle.size.ytsize)};
-  return jp2k_component_rect(component, is_tiled(handle) ? whole_tile : jpc_image_rect(handle.size));
+  return jp2k_component_rect(component, jp2k_is_tiled(handle) ? whole_tile : jpc_image_rect(handle.size));
 }
 
 // Whether every component has the same trait(component) as the first.
@@ -50,7 +47,7 @@ bool jp2k_image_array_ensure(jp2k_output& output, int32_t count) {
 // In TILE mode any image serves that has room for the tile at hand; otherwise it must be the very one
 // described.
 bool jp2k_image_check_or_create(const jp2k_decoder& handle, pxcr_image*& image, int32_t component) {
-  if (image && is_tiled(handle)) return true;
+  if (image && jp2k_is_tiled(handle)) return true;
   pxcr_image wanted;
   if (!jp2k_describe_image(&wanted, handle, component)) return false;
   if (!image) image = pxcr_image_create_zeroed(wanted.type, wanted.channels, wanted.width, wanted.height);
@@ -59,23 +56,23 @@ bool jp2k_image_check_or_create(const jp2k_decoder& handle, pxcr_image*& image, 
 }
 
 bool takes_component(const jp2k_decoder& handle, const jp2k_output& output, int32_t component, int32_t tile) {
-  const pxcr_image* image = output.images[is_composite(handle) ? 0 : component];
+  const pxcr_image* image = output.images[jp2k_is_composite(handle) ? 0 : component];
   const jp2k_comp_params& info = handle.comp_params[component];
   const jpc_rect rect = jp2k_component_rect(
-      info, is_tiled(handle) ? jpc_tile_rect(handle.size, tile) : jpc_image_rect(handle.size));
+      info, jp2k_is_tiled(handle) ? jpc_tile_rect(handle.size, tile) : jpc_image_rect(handle.size));
   return jp2k_precision(info) <= MAX_PRECISION && (image->data || output.lender) &&
-         jp2k_image_has_room(image, is_composite(handle) ? component : 0,
+         jp2k_image_has_room(image, jp2k_is_composite(handle) ? component : 0,
                              {0, 0, rect.width(), rect.height()});
 }
 
 }  // namespace
 
 bool jp2k_describe_image(pxcr_image* header, const jp2k_decoder& handle, int32_t component) {
-  const jp2k_comp_params& info = handle.comp_params[is_composite(handle) ? 0 : component];
+  const jp2k_comp_params& info = handle.comp_params[jp2k_is_composite(handle) ? 0 : component];
   const jpc_rect area = image_area(handle, info);
   if (area.width() > INT32_MAX || area.height() > INT32_MAX) return false;
   const auto width = static_cast<int32_t>(area.width());
-  const int32_t channels = is_composite(handle) ? handle.comp_params.size() : 1;
+  const int32_t channels = jp2k_is_composite(handle) ? handle.comp_params.size() : 1;
   const pxcr_type type = jp2k_component_type(info);
   const int32_t stride = pxcr_packed_row_size(type, channels, width);
   return stride > 0 && pxcr_image_fill_header(header, type, channels, width,
@@ -89,14 +86,14 @@ void jp2k_image_set_format(pxcr_image* image) {
 }
 
 bool jp2k_components_are_alike(const jp2k_decoder& handle) {
-  return !is_composite(handle) || components_agree_in(handle, [](const jp2k_comp_params& component) {
+  return !jp2k_is_composite(handle) || components_agree_in(handle, [](const jp2k_comp_params& component) {
     return std::tuple(component.xstep, component.ystep, component.depth);
   });
 }
 
 int jp2k_decode_check_images(const jp2k_decoder& handle, jp2k_output& output, int32_t tile) {
-  if (is_composite(handle) && !components_fit_one_image(handle)) return -1;
-  const int32_t count = is_composite(handle) ? 1 : handle.comp_params.size();
+  if (jp2k_is_composite(handle) && !components_fit_one_image(handle)) return -1;
+  const int32_t count = jp2k_is_composite(handle) ? 1 : handle.comp_params.size();
   if (!jp2k_image_array_ensure(output, count)) return -1;
   for (int32_t i = 0; i < count; ++i) {
     if (!jp2k_image_check_or_create(handle, output.images[i], i)) return -1;

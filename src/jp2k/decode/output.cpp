@@ -115,7 +115,7 @@ bool store(const pxcr_image* image, void* argument) {
 
 int jpc_dec_tile_output(const jp2k_decoder& handle, const jp2k_output& output,
                         std::span<const jpc_output_plane> planes) {
-  const bool composite = !(handle.mode & JP2K_MODE_COMPONENT);
+  const bool composite = jp2k_is_composite(handle);
   const size_t per_image = composite ? planes.size() : 1;
   for (size_t first = 0; first < planes.size(); first += per_image) {
     const int32_t component = planes[first].component;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "jp2k/engine/pass_rules.h"
 #include "jp2k/markers.h"
 #include "jp2k/stuffed_bits.h"
 #include "jp2k/util.h"
@@ -55,8 +54,7 @@ packet_status read_passes(packet_header& header, jpc_decoding_code_block& block)
   block.lblock = std::min(block.lblock + jpc_dec_read_lblock_increment(header.bits), MAX_LENGTH_BITS + 1);
   while (block.passes_included < end) {
     const int32_t first = block.passes_included;
-    const int32_t count = jpc_t1_segment_max_passes(first, 0, end, header.code_block_style & JPC_STYLE_BYPASS,
-                                                    header.code_block_style & JPC_STYLE_TERMINATE_ALL);
+    const int32_t count = jpc_dec_segment_passes(first, end, header.code_block_style);
     const int32_t length_bits = block.lblock + jpc_int_log2(count);
     if (length_bits > MAX_LENGTH_BITS) return PACKET_DAMAGED;
     const uint32_t length = jpc_stuffed_bits_read(header.bits, length_bits);

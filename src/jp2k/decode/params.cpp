@@ -1,63 +1,58 @@
 #include "jp2k/decode/params.h"
 
 #include <algorithm>
-#include <utility>
+#include <cmath>
 
-jpc_decoding_params jpc_decoding_params_create(int32_t component_count) {
-  return {.components = heap_array_new<jpc_decoding_component_params>(component_count)};
+namespace {
+
+const jpc_component_overrides& overrides_in(const jpc_header_params& header, int32_t component) {
+  static constexpr jpc_component_overrides NONE{};
+  return header.components ? header.components[component] : NONE;
 }
 
-void jpc_decoding_params_copy(jpc_decoding_params& tile, const jpc_decoding_params& main) {
-  tile = {main.has_cod,     main.has_qcd, main.packet_style,         main.progression,
-          main.layer_count, main.mct,     std::move(tile.components)};
-  std::ranges::transform(main.components, tile.components.begin(), [](const auto& component) {
-    return jpc_decoding_component_params{component.coding, component.quantisation, component.roi_shift};
-  });
+const jpc_block_coding* coding_in(const jpc_header_params& header, int32_t component) {
+  if (const auto& coc = overrides_in(header, component).coc) return &*coc;
+  return header.cod ? &header.cod->coding : nullptr;
 }
 
-void jpc_dec_params_apply_cod(jpc_decoding_params& params, const jpc_cod_params& cod) {
-  params.has_cod = true;
-  params.packet_style = cod.style & (JPC_STYLE_SOP | JPC_STYLE_EPH);
-  params.progression = cod.progression;
-  params.layer_count = cod.layer_count;
-  params.mct = cod.mct != 0;
-  for (jpc_decoding_component_params& component : params.components) {
-    if (!component.has_coc) component.coding = cod.coding;
-  }
+const jpc_quantisation* quantisation_in(const jpc_header_params& header, int32_t component) {
+  if (const auto& qcc = overrides_in(header, component).qcc) return &*qcc;
+  return header.qcd ? &*header.qcd : nullptr;
 }
 
-void jpc_dec_params_apply_coc(jpc_decoding_params& params, const jpc_coc_params& coc) {
-  params.components[coc.component].coding = coc.coding;
-  params.components[coc.component].has_coc = true;
+bool has_its_steps(const jpc_decoding_component_params& component) {
+  const bool derived = component.quantisation.style == JPC_QUANT_DERIVED;
+  return component.quantisation.step_count >= (derived ? 1 : 3 * component.coding.levels + 1);
 }
 
-void jpc_dec_params_apply_qcd(jpc_decoding_params& params, const jpc_quantisation& qcd) {
-  params.has_qcd = true;
-  for (jpc_decoding_component_params& component : params.components) {
-    if (!component.has_qcc) component.quantisation = qcd;
-  }
+}  // namespace
+
+jpc_component_overrides* jpc_dec_overrides(jpc_header_params& header, int32_t component_count,
+                                           int32_t component) {
+  if (!header.components) header.components = heap_array_new<jpc_component_overrides>(component_count);
+  return header.components ? &header.components[component] : nullptr;
 }
 
-void jpc_dec_params_apply_qcc(jpc_decoding_params& params, const jpc_qcc_params& qcc) {
-  params.components[qcc.component].quantisation = qcc.quantisation;
-  params.components[qcc.component].has_qcc = true;
+const jpc_cod_params& jpc_dec_tile_coding(const jpc_decoding_params& params) {
+  return params.tile.cod ? *params.tile.cod : *params.main.cod;
 }
 
-void jpc_dec_params_apply_rgn(jpc_decoding_params& params, const jpc_rgn_params& rgn) {
-  params.components[rgn.component].roi_shift = rgn.shift;
-}
-
-void jpc_dec_params_apply_poc(jpc_decoding_params& params, jpc_poc_params& poc) {
-  params.changes = std::move(poc.changes);
+jpc_decoding_component_params jpc_dec_component_params(const jpc_decoding_params& params, int32_t component) {
+  const auto nearest = [&](auto look_in) {
+    const auto* own = look_in(params.tile, component);
+    return own ? own : look_in(params.main, component);
+  };
+  const uint8_t main_roi_shift = overrides_in(params.main, component).roi_shift.value_or(0);
+  return {*nearest(coding_in), *nearest(quantisation_in),
+          overrides_in(params.tile, component).roi_shift.value_or(main_roi_shift)};
 }
 
 bool jpc_decoding_params_complete(const jpc_decoding_params& params) {
-  const auto has_its_steps = [](const jpc_decoding_component_params& component) {
-    const bool derived = component.quantisation.style == JPC_QUANT_DERIVED;
-    return component.quantisation.step_count >= (derived ? 1 : 3 * component.coding.levels + 1);
-  };
-  return params.has_cod && params.has_qcd && params.layer_count > 0 &&
-         std::ranges::all_of(params.components, has_its_steps);
+  if (!(params.tile.cod || params.main.cod) || !(params.tile.qcd || params.main.qcd)) return false;
+  for (int32_t c = 0; c < params.component_count; ++c) {
+    if (!has_its_steps(jpc_dec_component_params(params, c))) return false;
+  }
+  return jpc_dec_tile_coding(params).layer_count > 0 && jpc_dec_tile_coding(params).progression <= JPC_CPRL;
 }
 
 uint16_t jpc_band_step(const jpc_quantisation& quantisation, int band) {
@@ -66,4 +61,9 @@ uint16_t jpc_band_step(const jpc_quantisation& quantisation, int band) {
   const int levels_finer = std::max(band - 1, 0) / 3;
   const int exponent = quantisation.steps[0] >> JPC_STEP_MANTISSA_BITS;
   return quantisation.steps[0] - (std::min(levels_finer, exponent) << JPC_STEP_MANTISSA_BITS);
+}
+
+double jpc_step_size(uint16_t coded_step, int dynamic_range) {
+  constexpr int ONE = 1 << JPC_STEP_MANTISSA_BITS;
+  return std::ldexp(ONE + coded_step % ONE, dynamic_range - coded_step / ONE - JPC_STEP_MANTISSA_BITS);
 }

@@ -1,48 +1,57 @@
-// The coding parameters of the main header or of one tile, and the precedence among the marker segments that
-// set them (ISO/IEC 15444-1 A.6): tile COC, tile COD, main COC, main COD, and likewise for QCC and QCD.
+// The coding parameters that the main header and a tile's first header give, and the precedence among them
+// (ISO/IEC 15444-1 A.6): tile COC, tile COD, main COC, main COD, and likewise for QCC and QCD.
+//
+// Each header keeps just what it said, and a component's values are looked up when a tile needs them. So
+// neither a segment nor a tile costs a copy for every component.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "jp2k/marker_params.h"
 #include "jp2k/packet_order.h"
 
-struct jpc_decoding_component_params {
-  jpc_block_coding coding;
-  jpc_quantisation quantisation;
-  uint8_t roi_shift = 0;
-  bool has_coc = false;  // in the header being read, whose COD therefore passes this component by
-  bool has_qcc = false;
+struct jpc_component_overrides {
+  std::optional<jpc_block_coding> coc;
+  std::optional<jpc_quantisation> qcc;
+  std::optional<uint8_t> roi_shift;
+};
+
+// What one header says.
+struct jpc_header_params {
+  std::optional<jpc_cod_params> cod{};
+  std::optional<jpc_quantisation> qcd{};
+  heap_array<jpc_progression_change> changes{};
+  heap_array<jpc_component_overrides> components{};  // null until a segment names a component
 };
 
 struct jpc_decoding_params {
-  bool has_cod = false;
-  bool has_qcd = false;
-  uint8_t packet_style = 0;  // JPC_STYLE_SOP and JPC_STYLE_EPH
-  uint8_t progression = 0;
-  int32_t layer_count = 0;
-  bool mct = false;
-  heap_array<jpc_decoding_component_params> components{};
-  // A tile that has no changes of its own takes the main header's.
-  heap_array<jpc_progression_change> changes{};
+  int32_t component_count = 0;
+  jpc_header_params main{};
+  jpc_header_params tile{};  // of the tile whose first header is being read
 };
 
-// Its components are null without memory.
-jpc_decoding_params jpc_decoding_params_create(int32_t component_count);
+// A header's record for a component below the count, made on first use; null without memory.
+jpc_component_overrides* jpc_dec_overrides(jpc_header_params& header, int32_t component_count,
+                                           int32_t component);
 
-// Starts a tile's parameters from the main header's, which have as many components.
-void jpc_decoding_params_copy(jpc_decoding_params& tile, const jpc_decoding_params& main);
-
-// A component index must be below the count.
-void jpc_dec_params_apply_cod(jpc_decoding_params& params, const jpc_cod_params& cod);
-void jpc_dec_params_apply_coc(jpc_decoding_params& params, const jpc_coc_params& coc);
-void jpc_dec_params_apply_qcd(jpc_decoding_params& params, const jpc_quantisation& qcd);
-void jpc_dec_params_apply_qcc(jpc_decoding_params& params, const jpc_qcc_params& qcc);
-void jpc_dec_params_apply_rgn(jpc_decoding_params& params, const jpc_rgn_params& rgn);
-void jpc_dec_params_apply_poc(jpc_decoding_params& params, jpc_poc_params& poc);
-
-// Whether every band of every component has a way of coding and a step size.
+// Whether the tile has a packet order, and a way of coding and a step size for every band of every component.
 bool jpc_decoding_params_complete(const jpc_decoding_params& params);
+
+// These two need a COD and a QCD in one of the headers.
+const jpc_cod_params& jpc_dec_tile_coding(const jpc_decoding_params& params);
+
+struct jpc_decoding_component_params {
+  const jpc_block_coding& coding;
+  const jpc_quantisation& quantisation;
+  int roi_shift;
+};
+
+jpc_decoding_component_params jpc_dec_component_params(const jpc_decoding_params& params, int32_t component);
 
 // The coded step size of a band, which in the derived style follows from the LL band's (E.1.1.2).
 uint16_t jpc_band_step(const jpc_quantisation& quantisation, int band);
+
+// The size of a quantisation step (E.1.1.1), at its full precision.
+double jpc_step_size(uint16_t coded_step, int dynamic_range);

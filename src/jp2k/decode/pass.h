@@ -42,8 +42,7 @@ struct jpc_decoder {
 
   jpc_decoder_state state = JPC_EXPECT_SOC;
   jpc_component_count component_count{};
-  jpc_decoding_params main_params{};
-  jpc_decoding_params tile_params{};  // needed only between a tile's first SOT and its first SOD
+  jpc_decoding_params params{};
 
   jpc_header_piece_list ppm_pieces{};
   heap_array<uint8_t> ppm_data{};  // null without PPM segments
@@ -58,9 +57,6 @@ struct jpc_decoder {
 inline jpc_tile_progress& jpc_dec_current_tile(const jpc_decoder& decoder) {
   return decoder.tiles[decoder.part.sot.tile];
 }
-
-// 0, or -1 without memory.
-int jpc_packet_order_add_pocs(jpc_packet_order& order, std::span<const jpc_progression_change> changes);
 
 // The handlers of the markers that frame tile-parts.
 jpc_handler_result jpc_dec_handle_sot(jpc_decoder& decoder, jpc_marker_segment& segment);

@@ -31,7 +31,7 @@ int fraction_bits_for(const jp2k_decoder& handle, std::span<const jpc_decoding_t
 component_group group_from(const jp2k_decoder& handle, const jpc_decoding_tile& tile, int32_t first) {
   const jpc_mct_kind mct = first == 0 ? tile.mct : JPC_MCT_NONE;
   size_t count = mct == JPC_MCT_NONE ? 1 : JPC_MCT_COMPONENTS;
-  if (!(handle.mode & JP2K_MODE_COMPONENT)) count = tile.components.size();
+  if (jp2k_is_composite(handle)) count = tile.components.size();
   const std::span<const jpc_decoding_tile_component> components(&tile.components[first], count);
   return {components, mct, fraction_bits_for(handle, components)};
 }
@@ -52,7 +52,7 @@ int synthesise(jpc_block_decoder& blocks, const jpc_decoding_tile& tile, compone
 // Gives a matrix the coordinates of its place in the output image, which in TILE mode holds just this tile.
 void move_into_image(const jp2k_decoder& handle, int32_t component, jpc_sample_matrix& samples) {
   const jpc_rect picture = jp2k_component_rect(handle.comp_params[component], jpc_image_rect(handle.size));
-  const bool tiled = handle.mode & JP2K_MODE_TILE;
+  const bool tiled = jp2k_is_tiled(handle);
   samples.x0 = tiled ? 0 : samples.x0 - picture.x0;
   samples.y0 = tiled ? 0 : samples.y0 - picture.y0;
 }

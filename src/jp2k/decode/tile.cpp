@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -16,30 +16,32 @@ jpc_exponents block_exponents(const jpc_block_coding& coding) {
 }
 
 void report_params(jp2k_decoder& handle, const jpc_decoding_params& params) {
-  handle.params = {.enablemct = params.mct,
-                   .wavemode = std::ranges::none_of(params.components, is_irreversible),
-                   .cstyle = params.packet_style,
-                   .prgorder = params.progression,
-                   .nilrates = params.layer_count};
-  for (int32_t c = 0; c < params.components.size(); ++c) {
-    const jpc_block_coding& coding = params.components[c].coding;
+  const jpc_cod_params& cod = jpc_dec_tile_coding(params);
+  handle.params = {.enablemct = cod.mct != 0,
+                   .wavemode = 1,
+                   .cstyle = static_cast<uint8_t>(cod.style & (JPC_STYLE_SOP | JPC_STYLE_EPH)),
+                   .prgorder = cod.progression,
+                   .nilrates = cod.layer_count};
+  for (int32_t c = 0; c < params.component_count; ++c) {
+    const jpc_decoding_component_params component = jpc_dec_component_params(params, c);
+    if (is_irreversible(component)) handle.params.wavemode = 0;
     jp2k_comp_params& reported = handle.comp_params[c];
-    reported.maxlvls = coding.levels;
-    reported.cbwexpn = block_exponents(coding).width;
-    reported.cbhexpn = block_exponents(coding).height;
-    reported.cbstyle = coding.code_block_style;
-    reported.prcwexpn = coding.precincts[0].width;
-    reported.prchexpn = coding.precincts[0].height;
-    reported.ngbits = params.components[c].quantisation.guard_bits;
+    reported.maxlvls = component.coding.levels;
+    reported.cbwexpn = block_exponents(component.coding).width;
+    reported.cbhexpn = block_exponents(component.coding).height;
+    reported.cbstyle = component.coding.code_block_style;
+    reported.prcwexpn = component.coding.precincts[0].width;
+    reported.prchexpn = component.coding.precincts[0].height;
+    reported.ngbits = component.quantisation.guard_bits;
   }
 }
 
 // The transform mixes three components sample by sample, and its kind goes with their wavelet (G.2, G.3).
 bool mct_is_possible(const jp2k_decoder& handle, const jpc_decoding_params& params, const jpc_rect& area) {
-  if (params.components.size() < JPC_MCT_COMPONENTS) return false;
+  if (params.component_count < JPC_MCT_COMPONENTS) return false;
   const auto shape = [&](int32_t c) {
     const jpc_rect rect = jp2k_component_rect(handle.comp_params[c], area);
-    return std::tuple(rect.width(), rect.height(), is_irreversible(params.components[c]));
+    return std::tuple(rect.width(), rect.height(), is_irreversible(jpc_dec_component_params(params, c)));
   };
   return shape(1) == shape(0) && shape(2) == shape(0);
 }
@@ -110,24 +112,23 @@ bool make_code_blocks(jpc_decoding_precinct& precinct) {
 
 }  // namespace
 
-double jpc_step_size(uint16_t coded_step, int dynamic_range) {
-  constexpr int ONE = 1 << JPC_STEP_MANTISSA_BITS;
-  return std::ldexp(ONE + coded_step % ONE, dynamic_range - coded_step / ONE - JPC_STEP_MANTISSA_BITS);
-}
-
 heap_object<jpc_decoding_tile> jpc_dec_tile_setup(jp2k_decoder& handle, int32_t number,
                                                   const jpc_decoding_params& params) {
   const jpc_rect area = jpc_tile_rect(handle.size, number);
-  heap_object<jpc_decoding_tile> tile = heap_object_new<jpc_decoding_tile>(number, params.packet_style);
-  if (!tile || (params.mct && !mct_is_possible(handle, params, area))) return nullptr;
+  const jpc_cod_params& cod = jpc_dec_tile_coding(params);
+  heap_object<jpc_decoding_tile> tile = heap_object_new<jpc_decoding_tile>(cod.style);
+  if (!tile || (cod.mct && !mct_is_possible(handle, params, area))) return nullptr;
   report_params(handle, params);
 
   tile->byte_limit = handle.tile_table[number].byte_limit;
-  tile->order = jpc_packet_order_create(area, params.progression, params.layer_count);
-  if (params.mct && !jp2k_component_rect(handle.comp_params[0], area).empty())
-    tile->mct = is_irreversible(params.components[0]) ? JPC_MCT_ICT : JPC_MCT_RCT;
-  for (int32_t c = 0; c < params.components.size(); ++c) {
-    if (!add_component(*tile, c, handle.comp_params[c], params.components[c])) return nullptr;
+  tile->order = jpc_packet_order_create(area, cod.progression, cod.layer_count);
+  if (!params.tile.changes) tile->order.shared_changes = params.main.changes;
+  if (jpc_packet_order_add_pocs(&tile->order, params.tile.changes) < 0) return nullptr;
+
+  if (cod.mct && !jp2k_component_rect(handle.comp_params[0], area).empty())
+    tile->mct = is_irreversible(jpc_dec_component_params(params, 0)) ? JPC_MCT_ICT : JPC_MCT_RCT;
+  for (int32_t c = 0; c < params.component_count; ++c) {
+    if (!add_component(*tile, c, handle.comp_params[c], jpc_dec_component_params(params, c))) return nullptr;
   }
   return tile;
 }

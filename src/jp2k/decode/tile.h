@@ -41,6 +41,12 @@ struct jpc_code_block_piece {
   int32_t next = JPC_NO_PIECE;  // of the same block
 };
 
+// The passes from number `first` to the end of its codeword segment, stopping short of number `end`.
+constexpr int32_t jpc_dec_segment_passes(int32_t first, int32_t end, int code_block_style) {
+  return jpc_t1_segment_max_passes(first, 0, end, code_block_style & JPC_STYLE_BYPASS,
+                                   code_block_style & JPC_STYLE_TERMINATE_ALL);
+}
+
 // The part of a precinct that lies in one band.
 struct jpc_decoding_precinct {
   jpc_precinct_layout layout;
@@ -74,8 +80,7 @@ struct jpc_decoding_tile_component {
 };
 
 struct jpc_decoding_tile {
-  int32_t number = 0;
-  uint8_t packet_style = 0;
+  uint8_t packet_style = 0;  // jpc_coding_style
   jpc_mct_kind mct = JPC_MCT_NONE;
   jpc_list<jpc_decoding_tile_component> components{};
   jpc_list<jpc_decoding_resolution> resolutions{};  // in step with those of the packet order
@@ -92,13 +97,11 @@ struct jpc_decoding_tile {
   heap_array<uint8_t> ppt_data{};
 };
 
-// Builds a tile from complete parameters and reports them to the handle. Null without memory, for a component
-// too large to reconstruct, and for a component transform over components that are missing or unlike.
+// Builds a tile from complete parameters, whose main header must outlive it, and reports them to the handle.
+// Null without memory, for a component too large to reconstruct, and for a component transform over
+// components that are missing or unlike.
 heap_object<jpc_decoding_tile> jpc_dec_tile_setup(jp2k_decoder& handle, int32_t number,
                                                   const jpc_decoding_params& params);
 
 // The parts of a precinct, made on first use. Empty without memory.
 std::span<jpc_decoding_precinct> jpc_dec_open_precinct(jpc_decoding_resolution& resolution, int32_t precinct);
-
-// The size of a quantisation step (E.1.1.1), at its full precision.
-double jpc_step_size(uint16_t coded_step, int dynamic_range);

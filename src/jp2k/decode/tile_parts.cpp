@@ -67,13 +67,10 @@ jpc_handler_result skip_part(jpc_decoder& decoder) {
   return read_part_data(decoder, data);
 }
 
-bool set_up_tile(jpc_decoder& decoder) {
-  const jpc_decoding_params& params = decoder.tile_params;
-  if (!jpc_decoding_params_complete(params)) return false;
-  heap_object<jpc_decoding_tile>& tile = jpc_dec_current_tile(decoder).tile;
-  tile = jpc_dec_tile_setup(decoder.handle, decoder.part.sot.tile, params);
-  return tile && jpc_packet_order_add_pocs(
-                     tile->order, params.changes ? params.changes : decoder.main_params.changes) == 0;
+bool set_up_tile(const jpc_decoder& decoder, jpc_tile_progress& progress) {
+  if (jpc_decoding_params_complete(decoder.params))
+    progress.tile = jpc_dec_tile_setup(decoder.handle, decoder.part.sot.tile, decoder.params);
+  return progress.tile != nullptr;
 }
 
 bool take_packed_headers(jpc_decoder& decoder, jpc_decoding_tile& tile) {
@@ -115,13 +112,6 @@ bool nothing_left_to_learn(const jpc_decoder& decoder) {
 
 }  // namespace
 
-int jpc_packet_order_add_pocs(jpc_packet_order& order, std::span<const jpc_progression_change> changes) {
-  for (const jpc_progression_change& change : changes) {
-    if (jpc_packet_order_add_change(&order, change) < 0) return -1;
-  }
-  return 0;
-}
-
 jpc_handler_result jpc_dec_handle_sot(jpc_decoder& decoder, jpc_marker_segment& segment) {
   const jpc_sot_params& sot = jpc_params_of<jpc_sot_params>(segment);
   if (decoder.state == JPC_IN_MAIN_HEADER && !end_main_header(decoder)) return JPC_FAIL;
@@ -137,7 +127,7 @@ jpc_handler_result jpc_dec_handle_sot(jpc_decoder& decoder, jpc_marker_segment& 
   jpc_tile_progress& progress = jpc_dec_current_tile(decoder);
   if (sot.part != progress.parts_seen || (progress.parts_seen > 0 && !progress.tile)) return JPC_FAIL;
   if (progress.part_count == 0) progress.part_count = sot.part_count;
-  if (sot.part == 0) jpc_decoding_params_copy(decoder.tile_params, decoder.main_params);
+  decoder.params.tile = {};
   decoder.state = JPC_IN_PART_HEADER;
   return JPC_GO_ON;
 }
@@ -146,7 +136,7 @@ jpc_handler_result jpc_dec_handle_sod(jpc_decoder& decoder, jpc_marker_segment&)
   heap_array<uint8_t> data;
   if (const jpc_handler_result result = read_part_data(decoder, data); result != JPC_GO_ON) return result;
   jpc_tile_progress& progress = jpc_dec_current_tile(decoder);
-  if (progress.parts_seen == 0 && !set_up_tile(decoder)) return JPC_FAIL;
+  if (progress.parts_seen == 0 && !set_up_tile(decoder, progress)) return JPC_FAIL;
   if (!take_packed_headers(decoder, *progress.tile) ||
       !decode_packets(decoder, *progress.tile, std::move(data)))
     return JPC_FAIL;
