@@ -17,13 +17,13 @@ final class Jp2kDecodeJobs {
   /** Settings: the mode. A file for a mode other than TILE has one tile. */
   static Runnable decode(byte[] file, int[] settings) {
     SeekableInput in = new SeekableInput(file);
+    Image image = new Image();
     return () -> {
       int decoder = Decoder.decode_init(in, 0);
       Size size = new Size();
-      Image image = new Image();
       int failures = Decoder.decode_set_mode(decoder, settings[0]);
       failures += Decoder.decode_size(decoder, size) + Decoder.decode_comp_size(decoder, image, 0);
-      image.data = new byte[image.stride * image.height];
+      if (image.data == null) image.data = new byte[image.stride * image.height];
       for (int tile = 0; tile < size.nxtiles * size.nytiles; tile++) {
         failures += Decoder.decode(decoder, new Object[] {image}, tile);
       }

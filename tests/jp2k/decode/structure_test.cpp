@@ -1,0 +1,225 @@
+// Code streams that are built in unusual ways, rightly or wrongly.
+#include <functional>
+
+#include "code_streams.h"
+#include "jp2k/decode/blocks.h"
+#include "jp2k/decode/params.h"
+#include "jp2k/decode/reconstruct.h"
+
+namespace {
+
+// Offsets into the bodies of SIZ and COD.
+enum { XSIZ = 2, XOSIZ = 10, XTOSIZ = 26, CSIZ = 34, FIRST_COMPONENT = 36 };
+enum { PROGRESSION = 1, LAYERS = 2, LEVELS = 5 };
+
+struct variation {
+  const char* what;
+  std::function<void(code_stream&)> apply;
+};
+
+class Jp2kStructure : public testing::Test {
+ protected:
+  // Two tiles side by side, of three tile-parts each.
+  const pxcr_image_ptr picture = photograph_piece(PXCR_TYPE_U8, 3, 32, 12);
+  const code_stream original{opj_compress(picture.get(), "-t 16,16 -n 3 -TP R -SOP -EPH")};
+
+  byte_string varied(const variation& variation) const {
+    code_stream stream = original;
+    variation.apply(stream);
+    return stream.bytes();
+  }
+};
+
+void add_to_word(byte_string& body, int offset, uint32_t amount) {
+  jpc_byte_reader in{std::span(body).subspan(offset)};
+  std::ranges::copy(big_endian(jpc_get_u32(in) + amount, 4), body.begin() + offset);
+}
+
+// Takes the packet headers, which SOP and EPH enclose, out of the data.
+byte_string extract_headers(tile_part& part) {
+  byte_string headers, bodies;
+  bool in_header = false;
+  for (size_t i = 0; i < part.data.size();) {
+    jpc_byte_reader ahead{std::span(part.data).subspan(i)};
+    const int code = jpc_get_u16(ahead);
+    const size_t size = code == JPC_MARKER_SOP ? JPC_SOP_SIZE : code == JPC_MARKER_EPH ? JPC_MARKER_SIZE : 1;
+    std::copy_n(&part.data[i], size, std::back_inserter(in_header ? headers : bodies));
+    if (size > 1) in_header = code == JPC_MARKER_SOP;
+    i += size;
+  }
+  part.data = bodies;
+  return headers;
+}
+
+// In two segments that arrive in the wrong order, and part within a PPM record's length.
+void add_pieces(std::vector<segment>& header, uint16_t code, const byte_string& data) {
+  header.push_back({code, byte_string{1} + byte_string(data.begin() + 2, data.end())});
+  header.push_back({code, {0, data[0], data[1]}});
+}
+
+void pack_into_ppm(code_stream& stream) {
+  byte_string records;
+  for (tile_part& part : stream.parts) {
+    const byte_string headers = extract_headers(part);
+    records = records + big_endian(headers.size(), 4) + headers;
+  }
+  add_pieces(stream.header, JPC_MARKER_PPM, records);
+}
+
+segment coc_from(code_stream& stream, uint8_t component) {
+  const byte_string& cod = stream[JPC_MARKER_COD];
+  return {JPC_MARKER_COC, byte_string{component, 0} + byte_string(cod.begin() + LEVELS, cod.end())};
+}
+
+TEST_F(Jp2kStructure, EquivalentStreamsGiveTheSamePictureWholeAndByTile) {
+  const variation variations[] = {
+      {"tile-parts uncounted",
+       [](code_stream& s) {
+         for (tile_part& part : s.parts) part.count = 0;
+       }},
+      {"tiles interleaved", [](code_stream& s) { std::ranges::stable_sort(s.parts, {}, &tile_part::index); }},
+      {"the last part runs to EOC, while the other tile waits for that",
+       [](code_stream& s) {
+         for (tile_part& part : s.parts) part.count = 0;
+         s.parts.back().stated_length = 0;
+         s.parts.back().data[4] = 0xFF, s.parts.back().data[5] = 0xD9;  // an SOP's number
+       }},
+      {"PPM", pack_into_ppm},
+      {"PPT",
+       [](code_stream& s) {
+         for (tile_part& part : s.parts) add_pieces(part.header, JPC_MARKER_PPT, extract_headers(part));
+       }},
+      {"a COC beats a later COD",
+       [](code_stream& s) {
+         for (uint8_t c = 0; c < 3; ++c) s.header.insert(s.header.begin() + 1, coc_from(s, c));
+         s[JPC_MARKER_COD][LEVELS] = 1;
+       }},
+      {"a tile's COD beats the main COC",
+       [](code_stream& s) {
+         s.header.push_back(coc_from(s, 1));
+         s[JPC_MARKER_COC][2] = 1;
+         s.parts[0].header = s.parts[3].header = {{JPC_MARKER_COD, s[JPC_MARKER_COD]}};
+       }},
+      {"each tile-part brings its own POC",
+       [](code_stream& s) {
+         s[JPC_MARKER_COD][PROGRESSION] = JPC_CPRL;
+         for (tile_part& part : s.parts)
+           part.header.push_back(
+               {JPC_MARKER_POC, {0, 0, 0, 1, static_cast<uint8_t>(part.index + 1), 3, JPC_LRCP}});
+       }},
+      {"an unknown segment, and a byte after the packets",
+       [](code_stream& s) {
+         s.header.push_back({0xFF70, {1, 2, 3}});
+         s.parts[2].data.push_back(0);
+       }},
+      {"the far end of the grid",
+       [](code_stream& s) {
+         for (const int field : {XSIZ, XOSIZ, XTOSIZ}) add_to_word(s[JPC_MARKER_SIZ], field, 0xFFFFFFC0);
+       }},
+  };
+  for (const variation& variation : variations) {
+    SCOPED_TRACE(variation.what);
+    const byte_string file = varied(variation);
+    EXPECT_TRUE(same_samples(jp2k_source(file).image().get(), picture.get()));
+    const jp2k_source tiled(file, JP2K_MODE_TILE);
+    const pxcr_image_ptr assembled(pxcr_image_create_zeroed(PXCR_TYPE_U8, 3, 32, 12));
+    for (const int tile : {1, 0}) {
+      pxcr_image place;
+      EXPECT_TRUE(tiled.decode_into(pxcr_image_set_sub(&place, assembled.get(), 16 * tile, 0, 16, 12), tile));
+    }
+    EXPECT_TRUE(same_samples(assembled.get(), picture.get()));
+  }
+}
+
+TEST_F(Jp2kStructure, ContradictionsFail) {
+  const variation variations[] = {
+      {"a tile outside the grid", [](code_stream& s) { s.parts[3].tile = 2; }},
+      {"tile-parts out of order", [](code_stream& s) { std::swap(s.parts[4], s.parts[5]); }},
+      {"a tile-part too many",
+       [](code_stream& s) {
+         s.parts.push_back({1, 3, 3});
+       }},
+      {"Psot within the header", [](code_stream& s) { s.parts[0].stated_length = 13; }},
+      {"a COD in a later tile-part",
+       [](code_stream& s) {
+         s.parts[4].header = {{JPC_MARKER_COD, s[JPC_MARKER_COD]}};
+       }},
+      {"a COC for no component", [](code_stream& s) { s.header.push_back(coc_from(s, 3)); }},
+      {"a step size missing", [](code_stream& s) { s[JPC_MARKER_QCD].pop_back(); }},
+      {"no such progression", [](code_stream& s) { s[JPC_MARKER_COD][PROGRESSION] = 5; }},
+      {"a block coder of a later standard", [](code_stream& s) { s[JPC_MARKER_SIZ][0] = 0x40; }},
+      {"no layers", [](code_stream& s) { s[JPC_MARKER_COD][LAYERS + 1] = 0; }},
+      {"a transform over two components", [](code_stream& s) { s[JPC_MARKER_SIZ][CSIZ + 1] = 2; }},
+      {"a transform over unequal sizes", [](code_stream& s) { s[JPC_MARKER_SIZ][FIRST_COMPONENT + 4] = 2; }},
+      {"a transform over unequal wavelets",
+       [](code_stream& s) {
+         s.header.push_back(coc_from(s, 2));
+         s[JPC_MARKER_COC].back() = JPC_WAVELET_97;
+       }},
+      {"33-bit samples", [](code_stream& s) { s[JPC_MARKER_SIZ][FIRST_COMPONENT] = 32; }},
+      {"coefficients beyond 31 bits",
+       [](code_stream& s) { s[JPC_MARKER_QCD] = byte_string{7 << 5} + byte_string(7, 31 << 3); }},
+      {"PPM data that ends within a record",
+       [](code_stream& s) {
+         pack_into_ppm(s);
+         s[JPC_MARKER_PPM].pop_back();
+       }},
+  };
+  for (const variation& variation : variations)
+    EXPECT_FALSE(jp2k_source(varied(variation), JP2K_MODE_COMPONENT).image()) << variation.what;
+}
+
+TEST_F(Jp2kStructure, DamagedPacketsAreForgiven) {
+  const variation variations[] = {
+      {"1-bits without end",
+       [](code_stream& s) {
+         s.parts[4].data = {0xFF, 0x7F, 0xFF, 0x7F, 0xFF};
+       }},
+      {"0-bits where zero bit-planes are counted",
+       [](code_stream& s) { (s.parts[4].data = byte_string(99))[0] = 0xC0; }},
+      {"a length far beyond the file", [](code_stream& s) { s.parts[4].stated_length = 0xFFFFFFFF; }},
+      {"the second tile missing", [](code_stream& s) { s.parts.resize(3); }},
+  };
+  pxcr_image expected, actual;
+  for (const variation& variation : variations) {
+    pxcr_image_ptr image;
+    const byte_string file = varied(variation);
+    watch_heap([&] { image = jp2k_source(file).image(); }, -1, 1 << 20);
+    ASSERT_TRUE(image) << variation.what;
+    EXPECT_TRUE(same_samples(pxcr_image_set_sub(&actual, image.get(), 0, 0, 16, 12),
+                             pxcr_image_set_sub(&expected, picture.get(), 0, 0, 16, 12)))
+        << variation.what;
+  }
+}
+
+// A single sample at the origin stays in the LL band through any number of levels.
+TEST(Jp2kDecoder, HoldsThirtyTwoLevels) {
+  const pxcr_image_ptr picture = make_picture(PXCR_TYPE_U8, 1, 1, 1, [](int, int, int) { return 77; });
+  code_stream stream(opj_compress(picture.get(), "-n 1 -p RPCL"));
+  stream[JPC_MARKER_COD][LEVELS] = 32;
+  stream[JPC_MARKER_QCD].resize(1 + 97, stream[JPC_MARKER_QCD].back());
+  stream.parts[0].data = stream.parts[0].data + byte_string(32);
+  EXPECT_TRUE(same_samples(jp2k_source(stream.bytes()).image().get(), picture.get()));
+}
+
+std::vector<int32_t> after(std::vector<int32_t> samples, auto step) {
+  const auto count = static_cast<int32_t>(samples.size());
+  step(jpc_sample_matrix{.data = samples.data(), .rows = 1, .cols = count, .stride = count});
+  return samples;
+}
+
+TEST(Jp2kDecoder, ScalesAndRoundsByTheRules) {
+  const auto round = [](const jpc_sample_matrix& m) { jpc_dec_round_fixed(m, 10); };
+  EXPECT_EQ(after({1536, 1537, -1536, -1537, 512, -512, INT32_MAX, INT32_MIN}, round),
+            (std::vector{1, 2, -1, -2, 0, 0, 1 << 21, -(1 << 21)}));
+  const auto descale = [](const jpc_sample_matrix& m) { jpc_dec_roi_descale(m, 5, 2, 6); };
+  EXPECT_EQ(after({-64, 32, -3, 20}, descale), (std::vector{-2, 1, -12, 80 % 64}));
+
+  EXPECT_EQ(jpc_step_size(20 << 11 | 1, 8), 2049.0 / 2048 / 4096);
+  const jpc_quantisation derived = {.style = JPC_QUANT_DERIVED, .step_count = 1, .steps = {1 << 11 | 5}};
+  EXPECT_EQ(jpc_band_step(derived, 3), 1 << 11 | 5);
+  EXPECT_EQ(jpc_band_step(derived, 4), 5);
+  EXPECT_EQ(jpc_band_step(derived, 7), 5);
+}
+
+}  // namespace
