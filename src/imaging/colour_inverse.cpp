@@ -19,7 +19,7 @@ consteval pxcr_byte_ramp product_ramp(int factor, int offset = 0) {
 
 struct inverse_ramps {
   pxcr_byte_ramp red_of_cr = product_ramp(280400);         // 2 * 1.402
-  pxcr_byte_ramp green_of_cb = product_ramp(68828, 8032);  // 2 * 0.34414, down from 271 - 0.08032
+  pxcr_byte_ramp green_of_cb = product_ramp(68828, 8032);  // 2 * 0.34414, rounded as 270.91968 less this
   pxcr_byte_ramp green_of_cr = product_ramp(142828);       // 2 * 0.71414
   pxcr_byte_ramp blue_of_cb = product_ramp(154400);        // 2 * 1.772 - 2: no ramp fits the whole of it
 };
@@ -33,6 +33,7 @@ struct colour_offsets {
   int16_t blue;
 };
 
+// The constants are the products for the neutral chroma of 128.
 PXCR_INLINE colour_offsets offsets_of(uint8_t cb, uint8_t cr, const inverse_ramps& ramps) {
   return {static_cast<int16_t>(pxcr_ramp_entry(ramps.red_of_cr, cr) - 359),
           static_cast<int16_t>(271 - pxcr_ramp_entry(ramps.green_of_cb, cb) -
@@ -96,9 +97,9 @@ int32_t from_422(uint8_t* dst, const uint8_t* y, const uint8_t* cb, const uint8_
   return 0;
 }
 
-// In 12.20 fixed point, centred on 0 and with the half for rounding already added.
 constexpr int FRACTION_BITS = 20;
 
+// From 12.20 fixed point, centred on 0 and with the half for rounding already added.
 PXCR_INLINE int16_t sample_12bit(double fixed) {
   return (pxcr_saturate<int32_t>(static_cast<float>(fixed)) >> FRACTION_BITS) + 2048;
 }

@@ -32,10 +32,10 @@ PXCR_INLINE void butterfly(lines<Lanes>& group) {
 // Each line of `values` is a row of samples.
 template <int Lanes>
 PXCR_INLINE void transform_rows(int16_t* coef, block<Lanes>& values) {
-#pragma GCC unroll 4
+  PXCR_UNROLLED
   for (lines<Lanes>& rows : values) butterfly(rows);
   transpose<Lanes>(values);
-#pragma GCC unroll 4
+  PXCR_UNROLLED
   for (lines<Lanes>& columns : values) butterfly(columns);
   store_columns<Lanes>(coef, values,
                        [](double value) { return static_cast<int32_t>(std::floor(value + 0.5)); });
@@ -57,7 +57,7 @@ PXCR_INLINE void load_rows(lines<Lanes>& rows, const uint8_t* src, ptrdiff_t str
 template <int Lanes>
 PXCR_INLINE void forward(int16_t* coef, const uint8_t* src, ptrdiff_t stride) {
   block<Lanes> values;
-#pragma GCC unroll 4
+  PXCR_UNROLLED
   for (int group = 0; group < 8 / Lanes; ++group)
     load_rows(values[group], src + group * Lanes * stride, stride);
   transform_rows<Lanes>(coef, values);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "imaging/dct.h"
 #include "imaging/dct_lines.h"
@@ -60,11 +61,21 @@ template <int Extent, int Scale, int Lanes>
 PXCR_INLINE void transform(block<Lanes>& values, const int16_t* coef, double dc_offset) {
   load_columns<Lanes>(values, coef);
   values[0].at[0] += typename lines<Lanes>::vector{dc_offset};
-#pragma GCC unroll 4
+  PXCR_UNROLLED
   for (lines<Lanes>& columns : values) butterfly<Extent, 1>(columns);
   transpose<Lanes>(values);
-#pragma GCC unroll 4
+  PXCR_UNROLLED
   for (lines<Lanes>& rows : values) butterfly<Extent, Scale>(rows);
+}
+
+// Row y is lane y of `left`, then lane y of `right`.
+template <typename Words, int... I>
+PXCR_INLINE void store_paired(uint8_t* dst, ptrdiff_t stride, const Words& left, const Words& right,
+                              std::integer_sequence<int, I...>) {
+  constexpr int lanes = sizeof...(I) / 2;
+  const auto rows = reinterpret_cast<pxcr_lanes<uint64_t, lanes>>(
+      __builtin_shufflevector(left, right, (I / 2 + I % 2 * lanes)...));
+  for (int y = 0; y < lanes; ++y) pxcr_store_bytes<uint64_t>(dst + y * stride, rows[y]);
 }
 
 // With a row in each lane, shifts gather its samples into two words and do the work of a transposition.
@@ -72,8 +83,8 @@ template <int Lanes>
 PXCR_INLINE void store_rows(uint8_t* dst, ptrdiff_t stride, const lines<Lanes>& rows) {
   using vector = typename lines<Lanes>::vector;
   using words = pxcr_lanes<uint32_t, Lanes>;
-  const vector lowest = vector{} + pxcr_opaque<double>(INT32_MIN);
-  const vector highest = vector{} + pxcr_opaque<double>(INT32_MAX);
+  const vector lowest = pxcr_opaque<double>(INT32_MIN) - vector{};
+  const vector highest = pxcr_opaque<double>(INT32_MAX) - vector{};
   words halves[2] = {};
   for (int x = 0; x < 8; ++x) {
     vector clamped = rows.at[x] > lowest ? rows.at[x] : lowest;
@@ -81,20 +92,16 @@ PXCR_INLINE void store_rows(uint8_t* dst, ptrdiff_t stride, const lines<Lanes>& 
     const auto top = reinterpret_cast<words>(__builtin_convertvector(clamped, pxcr_lanes<int32_t, Lanes>));
     halves[x / 4] = halves[x / 4] >> 8 | (top & 0xFF000000);
   }
-  for (words& half : halves) half ^= 0x80808080;
-  [&]<int... Y>(std::integer_sequence<int, Y...>) __attribute__((always_inline)) {
-    const auto paired = __builtin_shufflevector(halves[0], halves[1], (Y / 2 + Y % 2 * Lanes)...);
-    const auto whole = reinterpret_cast<pxcr_lanes<uint64_t, Lanes>>(paired);
-    for (int y = 0; y < Lanes; ++y) pxcr_store_bytes<uint64_t>(dst + y * stride, whole[y]);
-  }
-  (std::make_integer_sequence<int, 2 * Lanes>());
+  constexpr uint32_t sign_bits = 0x80808080;
+  store_paired(dst, stride, halves[0] ^ sign_bits, halves[1] ^ sign_bits,
+               std::make_integer_sequence<int, 2 * Lanes>());
 }
 
 template <int Extent, int Lanes>
 PXCR_INLINE int32_t inverse(uint8_t* dst, const int16_t* coef, ptrdiff_t stride) {
   block<Lanes> values;
   transform<Extent, BYTE_SCALE, Lanes>(values, coef, BYTE_DC_OFFSET);
-#pragma GCC unroll 4
+  PXCR_UNROLLED
   for (int group = 0; group < 8 / Lanes; ++group)
     store_rows(dst + group * Lanes * stride, stride, values[group]);
   return 0;

@@ -36,6 +36,9 @@ struct lines {
 template <int Lanes>
 using block = std::array<lines<Lanes>, 8 / Lanes>;
 
+// Vector i of a block, counting through its groups of lines.
+PXCR_INLINE auto& vector_at(auto& values, int i) { return values[i / 8].at[i % 8]; }
+
 // Trades the odd runs of `Run` lanes in a for the even runs in b.
 template <int Run, typename Vector, int... Lane>
 PXCR_INLINE void trade_runs(Vector& a, Vector& b, std::integer_sequence<int, Lane...>) {
@@ -45,54 +48,43 @@ PXCR_INLINE void trade_runs(Vector& a, Vector& b, std::integer_sequence<int, Lan
   a = even;
 }
 
-// Turns the rows of a block into its columns.
+// Turns the rows of a block into its columns: first within each square of Lanes x Lanes values, in runs of 1,
+// 2 and 4, and then among the squares, which moves no lanes.
 template <int Lanes, int Run = 1>
 PXCR_INLINE void transpose(block<Lanes>& values) {
-  if constexpr (Run < Lanes) {
-    // Within each square of Lanes x Lanes values, in runs of 1, 2 and 4.
-#pragma GCC unroll 8
-    for (lines<Lanes>& group : values) {
-#pragma GCC unroll 8
-      for (int k = 0; k < 8; ++k) {
-        if (!(k & Run))
-          trade_runs<Run>(group.at[k], group.at[k + Run], std::make_integer_sequence<int, Lanes>());
-      }
-    }
-    transpose<Lanes, 2 * Run>(values);
-  } else {
-    // Then the squares themselves, which moves no lanes.
-#pragma GCC unroll 8
-    for (int group = 0; group < 8 / Lanes; ++group) {
-#pragma GCC unroll 8
-      for (int k = 0; k < group * Lanes; ++k) {
-        std::swap(values[group].at[k], values[k / Lanes].at[group * Lanes + k % Lanes]);
-      }
+  PXCR_UNROLLED
+  for (int i = 0; i < 64 / Lanes; ++i) {
+    if constexpr (Run < Lanes) {
+      if (i & Run) continue;
+      trade_runs<Run>(vector_at(values, i), vector_at(values, i + Run),
+                      std::make_integer_sequence<int, Lanes>());
+    } else {
+      const int mirror = i % 8 / Lanes * 8 + i / 8 * Lanes + i % Lanes;
+      if (i < mirror) std::swap(vector_at(values, i), vector_at(values, mirror));
     }
   }
+  if constexpr (Run < Lanes) transpose<Lanes, 2 * Run>(values);
 }
 
-// From and to 64 values in row-major order. Each line is a column.
-template <int Lanes, typename T>
-PXCR_INLINE void load_columns(block<Lanes>& values, const T* rows) {
+// Where vector i starts among 64 values in row-major order, when each line is a column.
+constexpr int column_position(int i, int lanes) { return i % 8 * 8 + i / 8 * lanes; }
+
+// The conversions are plain loops over the whole block, for which compilers find the best instructions.
+template <int Lanes>
+PXCR_INLINE void load_columns(block<Lanes>& values, const int16_t* rows) {
   double wide[64];
   for (int i = 0; i < 64; ++i) wide[i] = rows[i];
-#pragma GCC unroll 8
-  for (int group = 0; group < 8 / Lanes; ++group) {
-#pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k)
-      std::memcpy(&values[group].at[k], &wide[8 * k + Lanes * group], Lanes * sizeof(double));
-  }
+  PXCR_UNROLLED
+  for (int i = 0; i < 64 / Lanes; ++i)
+    std::memcpy(&vector_at(values, i), &wide[column_position(i, Lanes)], Lanes * sizeof(double));
 }
 
 template <int Lanes>
 PXCR_INLINE void store_columns(int16_t* rows, const block<Lanes>& values, auto narrow) {
   double wide[64];
-#pragma GCC unroll 8
-  for (int group = 0; group < 8 / Lanes; ++group) {
-#pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k)
-      std::memcpy(&wide[8 * k + Lanes * group], &values[group].at[k], Lanes * sizeof(double));
-  }
+  PXCR_UNROLLED
+  for (int i = 0; i < 64 / Lanes; ++i)
+    std::memcpy(&wide[column_position(i, Lanes)], &vector_at(values, i), Lanes * sizeof(double));
   for (int i = 0; i < 64; ++i) rows[i] = narrow(wide[i]);
 }
 

@@ -9,11 +9,15 @@
 
 #include "imaging/isa.h"
 
-// Before a loop none of whose steps reads what an earlier one wrote. Clang tests for that at run time.
+// Hints for GCC, each for the loop that follows it. Clang finds both out for itself.
+//   PXCR_INDEPENDENT_STEPS: no step reads what an earlier one wrote.
+//   PXCR_UNROLLED: the loop walks an array of vectors, which stays in registers only with constant indices.
 #if defined(__clang__)
 #define PXCR_INDEPENDENT_STEPS
+#define PXCR_UNROLLED
 #else
 #define PXCR_INDEPENDENT_STEPS _Pragma("GCC ivdep")
+#define PXCR_UNROLLED _Pragma("GCC unroll 32")
 #endif
 
 // Bytes as one word, the first of them lowest.

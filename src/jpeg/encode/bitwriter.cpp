@@ -1,9 +1,9 @@
 #include "jpeg/encode/bitwriter.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
+#include "jpeg/big_endian.h"
 #include "jpeg/encode/symbols.h"
 
 namespace {
@@ -42,9 +42,7 @@ PXCR_INLINE void close_cursor(jpeg_bitwriter* writer, const bit_cursor& cursor) 
 PXCR_INLINE void put_bits(bit_cursor& cursor, uint32_t bits, uint32_t count) {
   cursor.acc = cursor.acc << count | bits;
   cursor.nbits += count;
-  uint64_t word = cursor.acc << (-cursor.nbits & 63);
-  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-  std::memcpy(cursor.next, &word, sizeof(word));
+  jpeg_store_be64(cursor.next, cursor.acc << (-cursor.nbits & 63));
   cursor.next += cursor.nbits / 8;
   cursor.nbits %= 8;
 }

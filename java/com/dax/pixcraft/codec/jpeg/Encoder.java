@@ -63,8 +63,8 @@ public final class Encoder {
    *
    * <p>Three channels are always taken as red, green and blue, whatever the image's format says. Four are read by the
    * format: {@link Image#FORMAT_CMYK}, {@link Image#FORMAT_RGBA}, {@link Image#FORMAT_ARGB} or {@link
-   * Image#FORMAT_ABGR}. A DCT frame takes any other format as ABGR, and the lossless modes keep its order. JPEG-LS keeps
-   * the order of 16-bit channels in every format.
+   * Image#FORMAT_ABGR}. A DCT frame takes any other format as ABGR, and the lossless modes keep its order. JPEG-LS
+   * keeps the order of 16-bit channels in every format.
    *
    * @param out an object with {@code void write(byte[], int, int)}, such as an {@code OutputStream}. An exception that
    *     it throws stops the encode and reaches the caller as it is.
