@@ -100,6 +100,7 @@ template <typename T>
 heap_array<T> heap_array_new(auto... extents) {
   static_assert(alignof(T) <= alignof(std::max_align_t));
   const int32_t count = pxcr_checked_size(extents...);
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): the elements may well be pointers.
   T* elements = static_cast<T*>(pxcr_malloc(pxcr_checked_size(count, sizeof(T))));
   if (!elements) return {};
   std::uninitialized_default_construct_n(elements, count);

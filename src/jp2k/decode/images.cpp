@@ -37,7 +37,7 @@ bool components_fit_one_image(const jp2k_decoder& handle) {
 
 bool jp2k_image_array_ensure(jp2k_output& output, int32_t count) {
   if (!output.images.empty()) return std::ssize(output.images) >= count;
-  auto* slots = static_cast<pxcr_image**>(pxcr_calloc(pxcr_checked_size(count, sizeof(pxcr_image*))));
+  auto* slots = static_cast<pxcr_image**>(pxcr_calloc(pxcr_checked_size(count, sizeof(void*))));
   if (!slots) return false;
   output.images = {slots, slots + count};
   output.own_array = true;
