@@ -15,22 +15,25 @@ constexpr int CELL_MAGNITUDE_BITS = 31;
 int32_t real_step(int32_t weight) { return 2 * JPC_FIXED_ONE * JPC_FIXED_ONE / weight; }
 
 // Divides by multiplying. A quotient that is not whole lies at least 1 / step below the next whole number, so
-// half of that as a bias absorbs the rounding of the product and truncation gives the exact result.
+// half of that as a bias absorbs the rounding of the product and truncation gives the exact result. False
+// when a quotient does not fit its cell.
 PXCR_INLINE bool divide_by_step(const jpc_sample_matrix& samples, int32_t step) {
   const double factor = double{1 << JPC_T1_FRACTION_BITS} / step;
   const double bias = 0.5 / step;
   const int32_t cols = samples.cols;
+  const int32_t limit = pxcr_saturate<int32_t>(int64_t{INT32_MAX} * step >> JPC_T1_FRACTION_BITS);
   int32_t largest = 0;
   for (int32_t y = 0; y < samples.rows; ++y) {
     int32_t* __restrict row = jpc_matrix_row(samples, y);
     for (int32_t x = 0; x < cols; ++x) {
-      const double quotient = std::abs(row[x]) * factor + bias;
-      const auto magnitude = static_cast<int32_t>(quotient < INT32_MAX ? quotient : INT32_MAX);
+      const int32_t value = row[x];
+      const int32_t magnitude = std::abs(value);
+      const auto quotient = static_cast<int32_t>(std::min(magnitude, limit) * factor + bias);
       largest = std::max(largest, magnitude);
-      row[x] = row[x] < 0 ? -magnitude : magnitude;
+      row[x] = value < 0 ? -quotient : quotient;
     }
   }
-  return largest < INT32_MAX;
+  return largest <= limit;
 }
 
 bool fits_guard_bits(int32_t magnitude_bits, const jpc_encoding_step& step, int32_t guard_bits) {

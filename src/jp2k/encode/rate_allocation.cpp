@@ -36,35 +36,52 @@ slope_range build_hulls(jpc_encoding_tile& tile) {
   return {range.low - 1, range.high + 1};
 }
 
-// Gives the layer the unsent passes of each block up to its last that meets the threshold. Returns their
-// bytes.
-int64_t assign_passes(jpc_encoding_tile& tile, int32_t layer, double threshold) {
-  int64_t bytes = 0;
+struct layer_load {
+  int64_t passes = 0;
+  int64_t body_bytes = 0;
+};
+
+// Gives the layer the unsent passes of each block up to its last that meets the threshold.
+layer_load assign_passes(jpc_encoding_tile& tile, int32_t layer, double threshold) {
+  layer_load load;
   for (const jpc_encoding_code_block& block : tile.code_blocks) {
     const heap_array<jpc_coding_pass>& passes = block.coded.passes;
     const int32_t first = block.progress.passes_sent;
     int32_t end = passes.size();
     for (; end > first && passes[end - 1].slope < threshold; --end) passes[end - 1].layer = -1;
     for (int32_t pass = first; pass < end; ++pass) passes[pass].layer = layer;
-    if (end > first) bytes += passes[end - 1].end - passes[first].start;
+    load.passes += end - first;
+    if (end > first) load.body_bytes += passes[end - 1].end - passes[first].start;
   }
-  return bytes;
+  return load;
 }
 
-bool layer_fits(jpc_encoding_tile& tile, int32_t layer, double threshold, int64_t room) {
-  if (assign_passes(tile, layer, threshold) > room) return false;  // without a look at the headers
-  const int64_t bytes = jpc_enc_layer_size(tile, layer);
+// The trials of one layer. A lower threshold only ever adds passes, so their number tells whether a trial
+// repeats an earlier one, as most of the later ones do.
+struct layer_trials {
+  int32_t layer;
+  int64_t room;
+  int64_t passes_of_last_fit = -1;
+  int64_t passes_of_last_miss = -1;
+};
+
+bool layer_fits(jpc_encoding_tile& tile, layer_trials& trials, double threshold) {
+  const layer_load load = assign_passes(tile, trials.layer, threshold);
+  if (load.passes == trials.passes_of_last_fit) return true;
+  if (load.passes == trials.passes_of_last_miss || load.body_bytes > trials.room) return false;
+  const bool fits = jpc_enc_layer_size(tile, trials.layer) <= trials.room;
   jpc_enc_restore_packet_state(tile);
-  return bytes <= room;
+  (fits ? trials.passes_of_last_fit : trials.passes_of_last_miss) = load.passes;
+  return fits;
 }
 
 // The lowest threshold that bisection finds to fit.
-double search_threshold(jpc_encoding_tile& tile, int32_t layer, slope_range range, int64_t room) {
+double search_threshold(jpc_encoding_tile& tile, layer_trials trials, slope_range range) {
   jpc_enc_save_packet_state(tile);
   double best = NO_PASS;
   for (int trial = 0; trial < MAX_TRIALS; ++trial) {
     const double threshold = (range.low + range.high) / 2;
-    if (layer_fits(tile, layer, threshold, room)) {
+    if (layer_fits(tile, trials, threshold)) {
       range.high = best = threshold;
     } else {
       range.low = threshold;
@@ -73,6 +90,14 @@ double search_threshold(jpc_encoding_tile& tile, int32_t layer, slope_range rang
   }
   if (best == NO_PASS) jp2k_report("warning: empty layer generated\n");
   return best;
+}
+
+// Even empty packets take bytes, so a layer must leave room for those of the layers after it.
+int64_t usable_budget(const jpc_encoding_tile& tile, std::span<const int64_t> budgets, int32_t layer) {
+  if (budgets.back() == JPC_UNLIMITED) return budgets[layer];
+  const int64_t later_layers = std::ssize(budgets) - 1 - layer;
+  return std::clamp<int64_t>(budgets.back() - later_layers * jpc_enc_most_empty_layer_size(tile), 0,
+                             budgets[layer]);
 }
 
 }  // namespace
@@ -101,18 +126,13 @@ void jpc_enc_allocate_layers(jpc_encoding_tile& tile, std::span<const int64_t> b
     return;
   }
   const slope_range range = build_hulls(tile);
-  const int64_t empty_layer = jpc_enc_most_empty_layer_size(tile);
   jpc_enc_reset_packet_state(tile);
   int64_t used = 0;
   for (int32_t layer = 0; layer < std::ssize(budgets); ++layer) {
-    int64_t budget = budgets[layer];
-    if (budgets.back() != JPC_UNLIMITED) {
-      // Even empty packets take bytes, so a layer must leave room for those of the layers after it.
-      const int64_t later_layers = std::ssize(budgets) - 1 - layer;
-      budget = std::clamp<int64_t>(budgets.back() - later_layers * empty_layer, 0, budget);
-    }
-    assign_passes(tile, layer,
-                  budget == JPC_UNLIMITED ? EVERY_PASS : search_threshold(tile, layer, range, budget - used));
+    const int64_t budget = usable_budget(tile, budgets, layer);
+    const double threshold =
+        budget == JPC_UNLIMITED ? EVERY_PASS : search_threshold(tile, {layer, budget - used}, range);
+    assign_passes(tile, layer, threshold);
     used += jpc_enc_layer_size(tile, layer);
   }
 }
