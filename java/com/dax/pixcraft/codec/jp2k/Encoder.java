@@ -141,7 +141,8 @@ public final class Encoder {
    * are 1 to 15, or 0 without levels; there are at most 32 levels and 7 guard bits. Defaults that break these rules
    * fail {@link #encode}. A single component's do not: it uses the defaults instead, and so do those before it.
    *
-   * <p>1-bit components get no levels. Irreversible coding has steps for ten levels at most. Components under the
+   * <p>1-bit components get no levels. Irreversible coding has steps for ten levels at most, and for no more than 31
+   * less the bits of a sample, so {@link Image#TYPE_S32} usually needs its real depth set. Components under the
    * component transform should have the same number of levels: the standard does not ask for it, but some decoders do.
    *
    * @param handle the encoder
