@@ -9,16 +9,15 @@
 
 #include "imaging/isa.h"
 
-// Hints for GCC, each for the loop that follows it. Clang finds both out for itself.
-//   PXCR_INDEPENDENT_STEPS: no step reads what an earlier one wrote.
-//   PXCR_UNROLLED: the loop walks an array of vectors, which stays in registers only with constant indices.
+// Before a loop none of whose steps reads what an earlier one wrote. Clang tests for that at run time.
 #if defined(__clang__)
 #define PXCR_INDEPENDENT_STEPS
-#define PXCR_UNROLLED
 #else
 #define PXCR_INDEPENDENT_STEPS _Pragma("GCC ivdep")
-#define PXCR_UNROLLED _Pragma("GCC unroll 32")
 #endif
+
+// Before a loop over an array of vectors, which stays in registers only if every index into it is a constant.
+#define PXCR_UNROLLED _Pragma("GCC unroll 32")
 
 // Bytes as one word, the first of them lowest.
 template <typename Word>
