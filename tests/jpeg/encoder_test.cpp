@@ -180,7 +180,9 @@ TEST(JpegEncoder, AnyAllocationMayFail) {
 
 TEST(JpegEncoder, TheWidestImageNeedsLittleMemory) {
   const pxcr_image_ptr image(pxcr_image_create_zeroed(PXCR_TYPE_U16, 3, 65535, 9));
-  EXPECT_LT(watch_heap([&] { EXPECT_FALSE(encode_jpeg(image.get()).empty()); }).peak_bytes, 200000);
+  EXPECT_LT(
+      watch_heap([&] { EXPECT_FALSE(encode_jpeg(image.get(), {.optimise = true}).empty()); }).peak_bytes,
+      200000);
 }
 
 TEST(JpegEncoder, WritesAFileWithTheDefaultsAndReportsAFullDisk) {

@@ -86,56 +86,45 @@ std::span<const pxcr_coef_block> transform_tile(transform_state<Sample>& state, 
   return blocks;
 }
 
-// Hands every block of the frame to consume(blocks), a tile at a time.
+// Calls consume(block, its table id) for every block of the frame.
 template <typename Sample>
-bool transform_samples(const jpeg_encoder* encoder, const mcu_layout& mcu, auto consume) {
+bool transform_samples(const jpeg_encoder* encoder, auto consume) {
   const auto state = heap_object_new<transform_state<Sample>>();
   if (!state) return false;
   for (int id = 0; id < JPEG_ENC_TABLE_IDS; ++id) {
     pxcr_quant_table_reciprocals(state->reciprocals[id].data(), encoder->quant[id].data());
   }
+  const mcu_layout mcu = layout_of(encoder);
   const pxcr_image* image = encoder->image;
   for (int32_t y = 0; y < image->height && !encoder->out->failed; y += mcu.height) {
     for (int32_t x = 0; x < image->width; x += JPEG_ENC_TILE_WIDTH) {
       const int32_t mcus = jpeg_ceil_div(std::min(image->width - x, JPEG_ENC_TILE_WIDTH), mcu.width);
       jpeg_enc_fill_tile(state->tile, encoder, {x, y, mcus * mcu.width});
-      consume(transform_tile(*state, mcu, mcus));
+      for_each_block(
+          mcu, transform_tile(*state, mcu, mcus),
+          [&](const pxcr_coef_block& block, const mcu_block& place) { consume(block, place.table); });
     }
   }
   return true;
 }
 
-bool transform_frame(const jpeg_encoder* encoder, const mcu_layout& mcu, auto consume) {
-  return encoder->flags & JPEG_ENC_WIDE ? transform_samples<int16_t>(encoder, mcu, consume)
-                                        : transform_samples<uint8_t>(encoder, mcu, consume);
+bool transform_frame(const jpeg_encoder* encoder, auto consume) {
+  return encoder->flags & JPEG_ENC_WIDE ? transform_samples<int16_t>(encoder, consume)
+                                        : transform_samples<uint8_t>(encoder, consume);
 }
 
 }  // namespace
 
-bool jpeg_enc_dct_stats(jpeg_encoder* encoder, jpeg_enc_statistics& statistics) {
-  const mcu_layout mcu = layout_of(encoder);
-  encoder->coefs =
-      heap_array_new<pxcr_coef_block>(jpeg_ceil_div(encoder->image->width, mcu.width),
-                                      jpeg_ceil_div(encoder->image->height, mcu.height), mcu.count);
-  if (!encoder->coefs) return false;
-  pxcr_coef_block* kept = encoder->coefs.data();
-  return transform_frame(encoder, mcu, [&](std::span<const pxcr_coef_block> blocks) {
-    for_each_block(mcu, blocks, [&](const pxcr_coef_block& block, const mcu_block& place) {
-      jpeg_enc_count_block(statistics[place.table][JPEG_ENC_DC], statistics[place.table][JPEG_ENC_AC], block);
-      *kept++ = block;
-    });
+// The blocks are not kept for the scan. Transforming them again costs about as much as faulting
+// in the two bytes a sample that would hold them, and so the memory stays the same for any image.
+bool jpeg_enc_dct_stats(const jpeg_encoder* encoder, jpeg_enc_statistics& statistics) {
+  return transform_frame(encoder, [&](const pxcr_coef_block& block, jpeg_enc_table_id id) {
+    jpeg_enc_count_block(statistics[id][JPEG_ENC_DC], statistics[id][JPEG_ENC_AC], block);
   });
 }
 
 bool jpeg_enc_dct_scan(const jpeg_encoder* encoder, jpeg_bitwriter* writer) {
-  const mcu_layout mcu = layout_of(encoder);
-  const auto code = [&](std::span<const pxcr_coef_block> blocks) {
-    for_each_block(mcu, blocks, [&](const pxcr_coef_block& block, const mcu_block& place) {
-      jpeg_bitwriter_put_block(writer, block, encoder->dc_tables[place.table],
-                               encoder->ac_tables[place.table]);
-    });
-  };
-  if (!encoder->coefs) return transform_frame(encoder, mcu, code);
-  code(encoder->coefs);
-  return true;
+  return transform_frame(encoder, [&](const pxcr_coef_block& block, jpeg_enc_table_id id) {
+    jpeg_bitwriter_put_block(writer, block, encoder->dc_tables[id], encoder->ac_tables[id]);
+  });
 }

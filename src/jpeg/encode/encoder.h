@@ -38,8 +38,6 @@ struct jpeg_encoder {
   jpeg_enc_output* out = nullptr;
   std::array<jpeg_huff_enc_table, JPEG_ENC_TABLE_IDS> dc_tables{};
   std::array<jpeg_huff_enc_table, JPEG_ENC_TABLE_IDS> ac_tables{};
-  // Every quantised block in coding order, from the statistics pass until the scan.
-  heap_array<pxcr_coef_block> coefs{};
 };
 
 inline bool jpeg_enc_is_dct(const jpeg_encoder* encoder) {

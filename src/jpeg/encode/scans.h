@@ -13,8 +13,7 @@
 using jpeg_enc_statistics =
     std::array<std::array<jpeg_frequencies, JPEG_ENC_TABLE_CLASSES>, JPEG_ENC_TABLE_IDS>;
 
-// Leaves the quantised blocks in `coefs`, which the scan then codes without transforming them again.
-bool jpeg_enc_dct_stats(jpeg_encoder* encoder, jpeg_enc_statistics& statistics);
+bool jpeg_enc_dct_stats(const jpeg_encoder* encoder, jpeg_enc_statistics& statistics);
 bool jpeg_enc_dct_scan(const jpeg_encoder* encoder, jpeg_bitwriter* writer);
 
 bool jpeg_enc_lossless_stats(const jpeg_encoder* encoder, jpeg_frequencies& frequencies);

@@ -115,8 +115,7 @@ public final class Encoder {
   public static native int nSetDepth(int handle, int depth);
 
   /**
-   * Chooses the Huffman tables of a DCT or lossless frame. Optimising takes a second pass, and for a DCT frame two
-   * bytes of memory for each coded sample.
+   * Chooses the Huffman tables of a DCT or lossless frame. Optimising takes a second pass over the image.
    *
    * @param handle the encoder
    * @param value {@link #HUFFMAN_OPTIMISED}; any other value gives the fixed tables
