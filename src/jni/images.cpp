@@ -49,8 +49,9 @@ bool read_image_object(JNIEnv* env, jobject object, jni_image_object& image) {
 // Whether the geometry is sound and every sample of it lies within an array of `length` elements.
 bool rows_fit(const jni_image_object& image, int32_t length) {
   const pxcr_image& header = image.header;
-  if (header.height <= 0 || pxcr_packed_row_size(header.type, header.channels, header.width) < 0)
+  if (header.height <= 0 || pxcr_packed_row_size(header.type, header.channels, header.width) < 0) {
     return false;
+  }
   int64_t row_elements = int64_t{header.width} * header.channels;
   if (header.type == PXCR_TYPE_BIT) {
     if (header.bitoffset < 0 || header.bitoffset > 7) return false;
@@ -65,8 +66,8 @@ bool bytes_fit(const jni_image_object& image, int32_t length, int64_t count) {
   return length >= 0 && image.offset >= 0 && count >= 0 && count <= room;
 }
 
-// Pins the image's array, provided that fits(length of the array), and returns use(header over the pinned
-// samples). Raises when any of this fails.
+// Pins the image's array, provided that fits(length of the array), and returns use(address of the element
+// at its offset). Raises when any of this fails.
 bool jni_image_pin(JNIEnv* env, jobject object, const jni_image_object& image, jni_access access, auto fits,
                    auto use) {
   const jni_local<jarray> array(env, env->GetObjectField(object, image.data_field));
@@ -74,12 +75,23 @@ bool jni_image_pin(JNIEnv* env, jobject object, const jni_image_object& image, j
 
   const auto use_pinned = [&] {
     const jni_pin pin(env, array, access);
-    if (!pin) return false;
-    pxcr_image pinned = image.header;
-    pinned.data = pin.bytes() + int64_t{image.offset} * pxcr_element_size(pinned.type);
-    return use(&pinned);
+    return pin && use(pin.bytes() + int64_t{image.offset} * pxcr_element_size(image.header.type));
   };
   return use_pinned() || jni_raise(env);
+}
+
+// The same for an array that must hold all the rows; `use` gets a complete header over them.
+bool pin_rows(JNIEnv* env, jobject object, const jni_image_object& image, jni_access access, auto use) {
+  const auto fits = [&](int32_t length) { return rows_fit(image, length); };
+  return jni_image_pin(env, object, image, access, fits, [&](uint8_t* data) {
+    const pxcr_image& given = image.header;
+    pxcr_image pinned;
+    pxcr_image_fill_header(&pinned, given.type, given.channels, given.width, given.height, given.stride,
+                           data);
+    pinned.format = given.format;
+    if (given.type == PXCR_TYPE_BIT) pinned.bitoffset = given.bitoffset;
+    return use(&pinned);
+  });
 }
 
 }  // namespace
@@ -109,38 +121,28 @@ pxcr_image_ptr jni_image_load(JNIEnv* env, jobject object, int32_t packed_bits) 
   if (!read_image_object(env, object, image)) return nullptr;
   const int32_t width = image.header.width;
   // Packed rows are checked and copied as those of a narrower image.
-  if (image.header.type == PXCR_TYPE_U8 && packed_bits > 0 && packed_bits < 8)
+  if (image.header.type == PXCR_TYPE_U8 && packed_bits > 0 && packed_bits < 8) {
     image.header.width = (int64_t{width} * packed_bits + 7) / 8;
+  }
 
   pxcr_image_ptr copy;
-  const auto fits = [&](int32_t length) { return rows_fit(image, length); };
   const auto load = [&](const pxcr_image* pinned) {
     // The copy of a 1-bit row leaves the spare bits of its last byte as it finds them.
     const auto create = pinned->type == PXCR_TYPE_BIT ? pxcr_image_create_zeroed : pxcr_image_create;
     copy.reset(create(pinned->type, pinned->channels, pinned->width, pinned->height));
     return pxcr_image_copy(copy.get(), pinned) == PXCR_OK;
   };
-  if (!jni_image_pin(env, object, image, JNI_READ_ONLY, fits, load)) return nullptr;
+  if (!pin_rows(env, object, image, JNI_READ_ONLY, load)) return nullptr;
   copy->width = width;
   copy->format = image.header.format;
   return copy;
-}
-
-bool jni_image_commit(JNIEnv* env, jobject object, const pxcr_image* samples) {
-  jni_image_object image;
-  if (!read_image_object(env, object, image)) return false;
-  const auto fits = [&](int32_t length) { return rows_fit(image, length); };
-  const auto commit = [&](pxcr_image* pinned) { return pxcr_image_copy(pinned, samples) == PXCR_OK; };
-  return jni_image_pin(env, object, image, JNI_READ_WRITE, fits, commit);
 }
 
 bool jni_image_use(JNIEnv* env, jobject object, jni_access access,
                    bool (*use)(const pxcr_image* image, void* job), void* job) {
   jni_image_object image;
   if (!read_image_object(env, object, image)) return false;
-  const auto fits = [&](int32_t length) { return rows_fit(image, length); };
-  return jni_image_pin(env, object, image, access, fits,
-                       [&](const pxcr_image* pinned) { return use(pinned, job); });
+  return pin_rows(env, object, image, access, [&](const pxcr_image* pinned) { return use(pinned, job); });
 }
 
 bool jni_image_holds_bytes(JNIEnv* env, jobject object, int64_t count) {
@@ -155,8 +157,8 @@ bool jni_image_store_bytes(JNIEnv* env, jobject object, const void* bytes, int64
   jni_image_object image;
   if (!read_image_object(env, object, image)) return false;
   const auto fits = [&](int32_t length) { return bytes_fit(image, length, count); };
-  const auto store = [&](pxcr_image* pinned) {
-    std::memcpy(pinned->data, bytes, count);
+  const auto store = [&](uint8_t* data) {
+    std::memcpy(data, bytes, count);
     return true;
   };
   return jni_image_pin(env, object, image, JNI_READ_WRITE, fits, store);

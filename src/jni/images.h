@@ -1,9 +1,8 @@
 // The bridge between a Java image object and a pxcr_image.
 //
 // A codec calls back into Java for its stream while it works on an image, and an array must not stay pinned
-// across Java code. So the codec gets a packed image of its own: jni_image_load fills it from the Java array
-// and jni_image_commit writes it back, each under a pin that lasts for one copy. Only the image's own samples
-// are written, so images that share an array cannot undo one another.
+// across Java code. So a pin lasts for one step that needs no stream: a copy of the whole image, out or in,
+// or the codec's work on one strip of it.
 //
 // Each operation reads the object's fields once and checks them against its array before touching memory. On
 // a miss it raises pixCraftException, writes nothing, and returns false or null.
@@ -26,9 +25,6 @@ bool jni_image_header_to_java(JNIEnv* env, jobject object, const pxcr_image* hea
 // that the bytes of a PXCR_TYPE_U8 image hold several samples of that many bits each. Its rows, in the array
 // and in the copy, then end with their last sample and so are shorter than the type implies.
 pxcr_image_ptr jni_image_load(JNIEnv* env, jobject object, int32_t packed_bits = 0);
-
-// Writes `samples`, which must match the Java image in type, channels and size, into its rows.
-bool jni_image_commit(JNIEnv* env, jobject object, const pxcr_image* samples);
 
 // Returns use(header over the Java samples themselves, job), for work that needs no stream: the array stays
 // pinned meanwhile.
