@@ -73,7 +73,8 @@ public final class Decoder {
   /**
    * Chooses how 2- and 4-bit samples are delivered. Unrolled, which is the default, each has a byte: grey levels
    * stretched to 0..255, palette indices as they are. Otherwise they stay packed, the first in the top bits. Call this
-   * before {@link #createImage}.
+   * before {@link #createImage} and {@link #decode}: an image that was made for packed rows cannot take unrolled ones,
+   * and the decoder then fails as for a bad file.
    *
    * @param handle the decoder
    * @param on 0 to keep the samples packed

@@ -63,15 +63,16 @@ public final class Encoder {
   /**
    * Writes the whole file and ends the handle. One channel is grey, or palette indices if a palette was set and the
    * depth is not 16; two are grey and alpha; three are red, green and blue; four are those and alpha. The image's
-   * {@code format} is not consulted.
+   * {@code format} is not consulted. Its samples are copied before the stream is first called, which takes as much
+   * native memory again.
    *
    * @param out an object with a method {@code void write(byte[], int, int)}
    * @param image an {@link Image}, or an object with the same fields, of {@link Image#TYPE_BIT}, {@link Image#TYPE_U8}
    *     or {@link Image#TYPE_U16}
    * @param handle the encoder
    * @param interlace {@link #INTERLACE_ADAM7}; any other value means none
-   * @throws pixCraftException before anything is written, for a dead handle, an unsuitable stream or image, or a bad
-   *     bit depth or compression level; or at any point when memory runs out
+   * @throws pixCraftException before anything is written, for a dead handle, an unsuitable stream or image (rows that
+   *     partly overlap make it so), or a bad bit depth or compression level; or at any point when memory runs out
    */
   public static native void encode(Object out, Object image, int handle, int interlace);
 
@@ -124,7 +125,8 @@ public final class Encoder {
   public static native void setPalette(int handle, byte[] rgb, int count);
 
   /**
-   * Adds tRNS for an image with a palette, and is not meant for any other.
+   * Adds tRNS for an image with a palette. For a grey or RGB image the bytes would be taken for a colour, and the
+   * encode fails if they are too few for one.
    *
    * @param handle the encoder
    * @param alphas the alpha of each of the first palette entries
@@ -134,7 +136,7 @@ public final class Encoder {
 
   /**
    * Adds tRNS for a grey or RGB image: the one colour that is transparent. An image with an alpha channel gets no such
-   * chunk.
+   * chunk; one with a palette needs {@link #setTransparencyPlt} instead.
    *
    * @param handle the encoder
    * @param red red, or the grey level
