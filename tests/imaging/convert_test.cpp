@@ -53,6 +53,18 @@ TEST(Convert, BitsBothWays) {
   EXPECT_EQ(pxcr_image_convert_type(&floats, &floats), PXCR_FAILED);
 }
 
+TEST(Convert, BitsAtAnOffset) {
+  uint8_t samples[] = {0, 9, 0, 0};
+  uint8_t bits[] = {0xFF, 0xFF};
+  pxcr_image bytes{PXCR_TYPE_U8, 1, 4, 1, 4, 0, samples};
+  pxcr_image packed{PXCR_TYPE_BIT, 1, 4, 1, 2, 0, bits};
+  packed.bitoffset = 6;
+  ASSERT_EQ(pxcr_image_convert_type(&packed, &bytes), PXCR_OK);
+  EXPECT_EQ(byte_string(bits, bits + 2), (byte_string{0xFD, 0x3F}));
+  ASSERT_EQ(pxcr_image_convert_type(&bytes, &packed), PXCR_OK);
+  EXPECT_EQ(byte_string(samples, samples + 4), (byte_string{0, 1, 0, 0}));
+}
+
 // Java passes one band at a time, so groups of bands are seen only here.
 TEST(Reformat, GroupsOfBands) {
   const int16_t src[] = {-7, 1, 2, 3, 300, 5, 99, 6, 7, 8, 9, 10, 11};
