@@ -42,8 +42,9 @@ byte_string repaired(const byte_string& input) {
     const png_stream_ptr stream = png_stream_over(start);
     const bool opened = png_dec_open(stream.get()) == PNG_OK;
     for (named_chunk& chunk : chunks) {
-      if (opened && chunk.type == "IDAT")
+      if (opened && chunk.type == "IDAT") {
         chunk.data = fitted_rows(png_decoder_of(stream.get())->header, chunk.data);
+      }
     }
   }
   return file_of_chunks(chunks);

@@ -25,8 +25,9 @@ void set_chunks(png_codec_state* state, FuzzedDataProvider& input) {
   if (input.ConsumeBool()) png_enc_set_embedded_icc_profile(state, string, bytes, size);
   if (input.ConsumeBool()) png_enc_set_compressed_textual_data(state, string, string);
   if (input.ConsumeBool()) png_enc_set_unicode_textual_data(state, string, number(), "", string, string);
-  if (input.ConsumeBool())
+  if (input.ConsumeBool()) {
     png_enc_set_suggested_palette(state, string, input.ConsumeIntegral<int8_t>(), bytes, size);
+  }
   if (input.ConsumeBool()) png_enc_set_user_data(state, png_type_named("fuZz"), bytes, size, number() % 3);
   if (input.ConsumeBool()) {
     input.ConsumeBool() ? png_enc_set_transparency_plt(state, bytes, size)

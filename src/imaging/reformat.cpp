@@ -58,8 +58,9 @@ pxcr_status reformat_samples(band_layout dst, band_layout src, int32_t band, int
   for (int32_t y = 0; y < height; ++y) {
     To* out = reinterpret_cast<To*>(dst.first_sample[band]) + y * dst.line_stride;
     const From* in = reinterpret_cast<const From*>(src.first_sample[band]) + y * src.line_stride;
-    for (int32_t x = 0; x < width; ++x)
+    for (int32_t x = 0; x < width; ++x) {
       out[x * dst.pixel_stride] = pxcr_saturate<To>(in[x * src.pixel_stride]);
+    }
   }
   return PXCR_OK;
 }

@@ -43,8 +43,9 @@ class jni_pin {
   jni_pin(const jni_pin&) = delete;
   jni_pin& operator=(const jni_pin&) = delete;
   ~jni_pin() {
-    if (elements_)
+    if (elements_) {
       env_->ReleasePrimitiveArrayCritical(array_, elements_, access_ == JNI_READ_ONLY ? JNI_ABORT : 0);
+    }
   }
 
   explicit operator bool() const { return elements_ != nullptr; }

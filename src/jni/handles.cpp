@@ -44,8 +44,9 @@ int32_t jni_handle_insert(jni_handle_kind kind, void* object) {
     const int32_t handle = handles_drawn.fetch_add(1, std::memory_order_relaxed) & INT32_MAX;
     handle_slot& slot = slot_of(handle);
     uint64_t vacant = 0;
-    if (handle == 0 || !slot.state.compare_exchange_strong(vacant, LEASED, std::memory_order_acquire))
+    if (handle == 0 || !slot.state.compare_exchange_strong(vacant, LEASED, std::memory_order_acquire)) {
       continue;
+    }
     slot.object = object;
     slot.state.store(identity(kind, handle), std::memory_order_release);
     return handle;
@@ -62,8 +63,7 @@ void jni_handle_condemn(jni_handle_kind kind, int32_t handle) { set_bit(kind, ha
 bool jni_handle_release(int32_t handle) {
   std::atomic<uint64_t>& state = slot_of(handle).state;
   uint64_t seen = state.load(std::memory_order_relaxed);
-  while (
-      !state.compare_exchange_weak(seen, seen & CONDEMNED ? 0 : seen & ~LEASED, std::memory_order_release)) {
-  }
+  const auto released = [&] { return seen & CONDEMNED ? 0 : seen & ~LEASED; };
+  while (!state.compare_exchange_weak(seen, released(), std::memory_order_release)) continue;
   return seen & CONDEMNED;
 }

@@ -67,8 +67,9 @@ Array fill_numbers(JNIEnv* env, Array array, chunk_bytes data, size_t width) {
   const jni_pin pin(env, array, JNI_READ_WRITE);
   if (!pin) return nullptr;
   auto* element = reinterpret_cast<Element*>(pin.bytes());
-  for (size_t at = 0; at < data.size(); at += width)
+  for (size_t at = 0; at < data.size(); at += width) {
     *element++ = static_cast<Element>(png_load_number(&data[at], std::min(width, data.size() - at)));
+  }
   return array;
 }
 
@@ -128,8 +129,9 @@ JNI_METHOD(void, png_Decoder, createImage)(JNIEnv* env, jclass, jint handle, jin
     jni_raise(env);
     return;
   }
-  if (const pxcr_image* image = output_image(*decoder))
+  if (const pxcr_image* image = output_image(*decoder)) {
     values = {image->type, image->channels, image->width, image->height, image->stride};
+  }
   env->SetIntArrayRegion(info, 0, values.size(), values.data());
 }
 
@@ -172,11 +174,13 @@ JNI_METHOD(jint, png_Decoder, getStandardRGB)(JNIEnv*, jclass, jint handle) {
 }
 
 JNI_METHOD(jintArray, png_Decoder, getChromaticities)(JNIEnv* env, jclass, jint handle) {
-  return get_ints(env, decoder_lease(handle), PNG_KIND_CHRM, 8 * 4, 4);
+  constexpr int32_t size = 8 * 4;  // x and y of the white point and of the three primaries
+  return get_ints(env, decoder_lease(handle), PNG_KIND_CHRM, size, 4);
 }
 
 JNI_METHOD(jintArray, png_Decoder, getPhysPixelDimensions)(JNIEnv* env, jclass, jint handle) {
-  return get_ints(env, decoder_lease(handle), PNG_KIND_PHYS, 4 + 4 + 1, 4);
+  constexpr int32_t size = 4 + 4 + 1;  // x, y and the one byte of the unit
+  return get_ints(env, decoder_lease(handle), PNG_KIND_PHYS, size, 4);
 }
 
 JNI_METHOD(jshortArray, png_Decoder, getHistogram)(JNIEnv* env, jclass, jint handle) {
@@ -190,8 +194,9 @@ JNI_METHOD(jshortArray, png_Decoder, getHistogram)(JNIEnv* env, jclass, jint han
 JNI_METHOD(jintArray, png_Decoder, getTransparency)(JNIEnv* env, jclass, jint handle) {
   const decoder_lease decoder(handle);
   const int32_t color_type = png_dec_get_color_type(stream_of(decoder));
-  if (color_type == PNG_COLOR_GREY || color_type == PNG_COLOR_RGB)
+  if (color_type == PNG_COLOR_GREY || color_type == PNG_COLOR_RGB) {
     return get_color(env, decoder, PNG_KIND_TRNS, color_type);
+  }
   const png_chunk_record* alphas = single_record(decoder, PNG_KIND_TRNS);
   return alphas && color_type == PNG_COLOR_PALETTE ? to_ints(env, alphas, alphas->size, 1) : nullptr;
 }

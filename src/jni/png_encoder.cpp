@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr jint INTERLACE_ADAM7 = 1;  // Java's code, which is not the codec's
+
 struct png_encoder_handle {
   static constexpr jni_handle_kind kind = JNI_PNG_ENCODER;
   png_codec_state_ptr state;
@@ -73,9 +75,8 @@ JNI_METHOD(void, png_Encoder, encode)
 (JNIEnv* env, jclass, jobject out, jobject image, jint handle, jint interlace) {
   const jni_lease<png_encoder_handle> encoder(handle);
   if (encoder) jni_handle_free<png_encoder_handle>(handle);  // with the lease, whatever the outcome
-  if (!encoder ||
-      !encode(env, out, image, std::move(encoder->state), interlace == 1 ? PNG_ADAM7 : PNG_NOT_INTERLACED))
-    jni_raise(env);
+  const png_interlace method = interlace == INTERLACE_ADAM7 ? PNG_ADAM7 : PNG_NOT_INTERLACED;
+  if (!encoder || !encode(env, out, image, std::move(encoder->state), method)) jni_raise(env);
 }
 
 JNI_METHOD(jint, png_Encoder, setIDATSize)(JNIEnv*, jclass, jint handle, jint size) {

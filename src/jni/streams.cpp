@@ -6,8 +6,7 @@
 
 namespace {
 
-// Codecs run only inside native methods, so the thread is attached already and this just finds its
-// environment.
+// Codecs run only inside native methods, so the thread is attached already: this finds its environment.
 JNIEnv* attach(JavaVM* vm) {
   void* env = nullptr;
   return vm && vm->AttachCurrentThread(&env, nullptr) == JNI_OK ? static_cast<JNIEnv*>(env) : nullptr;

@@ -65,8 +65,9 @@ void unfilter_row(const png_row_pair& rows, const uint8_t* residuals) {
 template <png_filter Filter>
 PXCR_INLINE void filter(uint8_t* __restrict residuals, const uint8_t* row, const uint8_t* prev_row,
                         int64_t count, int32_t step) {
-  for (int64_t i = 0; i < count; ++i)
+  for (int64_t i = 0; i < count; ++i) {
     residuals[i] = row[i] - predict<Filter, int16_t>(row[i - step], prev_row[i], prev_row[i - step]);
+  }
 }
 
 template <png_filter Filter>

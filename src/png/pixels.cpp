@@ -67,8 +67,9 @@ PXCR_INLINE void unpack(uint8_t* __restrict dst, const uint8_t* __restrict src, 
   constexpr int mask = (1 << Bits) - 1;
   const uint8_t scale = grey ? 255 / mask : 1;
   for (int64_t i = 0; i < bytes; ++i) {
-    for (int k = 0; k < per_byte; ++k)
+    for (int k = 0; k < per_byte; ++k) {
       dst[i * per_byte + k] = (src[i] >> (8 - Bits - k * Bits) & mask) * scale;
+    }
   }
 }
 

@@ -135,8 +135,7 @@ png_status png_enc_set_user_data(png_codec_state* state, png_chunk_type type, co
                                  int32_t length, int32_t location);
 
 // What a queued record holds where that is not simply the chunk's data. For tRNS and bKGD it is a colour, of
-// which the image decides how much is written; for sBIT four bytes; for a user chunk a head and then the
-// data.
+// which the image decides how much is written; for sBIT four bytes; for a user chunk a head, then the data.
 using png_queued_color = std::array<int32_t, 3>;
 struct png_queued_user_head {
   png_chunk_location location;

@@ -7,8 +7,9 @@ namespace {
 
 TEST(Signal, ArcTangentFollowsTheCRuntimeAllRound) {
   for (int y = -150; y <= 150; ++y) {
-    for (int x = -150; x <= 150; ++x)
+    for (int x = -150; x <= 150; ++x) {
       ASSERT_NEAR(pxcr_atan2_int(y, x), std::atan2(y, x), 1e-8) << x << ", " << y;
+    }
   }
   EXPECT_EQ(pxcr_atan2_int(INT32_MIN, INT32_MIN), std::atan2(-1, -1));
 }

@@ -70,8 +70,9 @@ TEST(PngChunks, RefusesABadHeader) {
 
 TEST(PngChunks, RefusesSizesThatOverflow) {
   for (const named_chunk& huge :
-       {header(INT32_MAX, 1, {16, 6, 0, 0, 0}), header(65536, 65536, {8, 0, 0, 0, 0})})
+       {header(INT32_MAX, 1, {16, 6, 0, 0, 0}), header(65536, 65536, {8, 0, 0, 0, 0})}) {
     EXPECT_FALSE(decode_png({file_of_chunks({huge, IDAT, IEND})}));
+  }
   for (const uint32_t length : {0x7FFFFFFDu, 0xFFFFFFFCu}) {
     byte_string file = file_of_chunks({GREY});
     append_number(file, length);
@@ -100,8 +101,9 @@ TEST(PngChunks, KeepsTheRulesBeforeTheImageData) {
       // Private types that differ from public ones in bit 0x10 only.
       {{any("tRNC"), any("dEXt"), any("IDAD")}, "tRNC dEXt IDAD "},
   };
-  for (const char* once : {"PLTE", "cHRM", "sRGB", "sBIT", "pHYs", "hIST", "bKGD", "tRNS", "tIME"})
+  for (const char* once : {"PLTE", "cHRM", "sRGB", "sBIT", "pHYs", "hIST", "bKGD", "tRNS", "tIME"}) {
     rules.push_back({{any(once), any(once)}});
+  }
   check(rules, {GREY}, {IDAT, IEND});
   check({{{PLTE, IDAT}, "PLTE "}, {{IDAT}}, {{IDAT, PLTE}}, {{any("PLTE", 771), IDAT}}}, {INDEXED}, {IEND});
 }

@@ -50,8 +50,9 @@ TEST(PngEncode, HonoursABitOffsetAndANegativeStride) {
   const pxcr_image_ptr whole = noise_picture(PXCR_TYPE_BIT, 1, 24, 9, 1);
   pxcr_image view;
   ASSERT_TRUE(pxcr_image_set_sub(&view, whole.get(), 3, 0, 21, -9));
-  for (const png_interlace interlace : {PNG_NOT_INTERLACED, PNG_ADAM7})
+  for (const png_interlace interlace : {PNG_NOT_INTERLACED, PNG_ADAM7}) {
     EXPECT_TRUE(same_samples(peer_png_read(encoded(&view, no_settings, interlace)).samples.get(), &view));
+  }
 }
 
 TEST(PngEncode, ChoosesTheFilterWithTheLeastMeasure) {

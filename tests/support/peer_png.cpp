@@ -77,19 +77,22 @@ void add_colour_space(chunk_builder& out, const reader& in) {
     return;  // libpng would go on to report the gamma and primaries that this implies
   }
   if (png_get_gAMA_fixed(in.png, in.info, v)) out.start("gAMA").numbers(4, {v[0]});
-  if (png_get_cHRM_fixed(in.png, in.info, v, v + 1, v + 2, v + 3, v + 4, v + 5, v + 6, v + 7))
+  if (png_get_cHRM_fixed(in.png, in.info, v, v + 1, v + 2, v + 3, v + 4, v + 5, v + 6, v + 7)) {
     out.start("cHRM").numbers(4, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
+  }
   png_charp name;
   png_bytep profile;
   png_uint_32 size;
-  if (int method; png_get_iCCP(in.png, in.info, &name, &method, &profile, &size))
+  if (int method; png_get_iCCP(in.png, in.info, &name, &method, &profile, &size)) {
     out.start("iCCP").string(name).numbers(1, {method}).bytes(profile, size);
+  }
 }
 
 void add_palettes(chunk_builder& out, const reader& in) {
   int entries = 0;
-  if (png_colorp palette; png_get_PLTE(in.png, in.info, &palette, &entries))
+  if (png_colorp palette; png_get_PLTE(in.png, in.info, &palette, &entries)) {
     out.start("PLTE").bytes(palette, 3 * entries);
+  }
   if (png_uint_16p histogram; png_get_hIST(in.png, in.info, &histogram)) {
     out.start("hIST");
     for (int i = 0; i < entries; ++i) out.numbers(2, {histogram[i]});
@@ -98,8 +101,9 @@ void add_palettes(chunk_builder& out, const reader& in) {
   const int count = png_get_sPLT(in.png, in.info, &suggested);
   for (const png_sPLT_t& palette : std::span(suggested, count)) {
     out.start("sPLT").string(palette.name).numbers(1, {palette.depth});
-    for (const png_sPLT_entry& e : std::span(palette.entries, palette.nentries))
+    for (const png_sPLT_entry& e : std::span(palette.entries, palette.nentries)) {
       out.numbers(palette.depth / 8, {e.red, e.green, e.blue, e.alpha}).numbers(2, {e.frequency});
+    }
   }
 }
 
@@ -138,14 +142,17 @@ void add_texts(chunk_builder& out, const reader& in) {
 void add_others(chunk_builder& out, const reader& in) {
   png_uint_32 x;
   png_uint_32 y;
-  if (int unit; png_get_pHYs(in.png, in.info, &x, &y, &unit))
+  if (int unit; png_get_pHYs(in.png, in.info, &x, &y, &unit)) {
     out.start("pHYs").numbers(4, {x, y}).numbers(1, {unit});
-  if (png_timep t; png_get_tIME(in.png, in.info, &t))
+  }
+  if (png_timep t; png_get_tIME(in.png, in.info, &t)) {
     out.start("tIME").numbers(2, {t->year}).numbers(1, {t->month, t->day, t->hour, t->minute, t->second});
+  }
   png_unknown_chunkp unknown = nullptr;
   const int count = png_get_unknown_chunks(in.png, in.info, &unknown);
-  for (const png_unknown_chunk& chunk : std::span(unknown, count))
+  for (const png_unknown_chunk& chunk : std::span(unknown, count)) {
     out.start({chunk.name, chunk.name + 4}).bytes(chunk.data, chunk.size);
+  }
 }
 
 }  // namespace
@@ -184,8 +191,9 @@ byte_string peer_png_write(const pxcr_image* samples, peer_png_format format, in
   png_set_IHDR(out.png, out.info, samples->width, samples->height, format.bit_depth, format.color_type,
                format.interlaced, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   const png_color palette[256] = {};
-  if (format.color_type == PNG_COLOR_TYPE_PALETTE)
+  if (format.color_type == PNG_COLOR_TYPE_PALETTE) {
     png_set_PLTE(out.png, out.info, palette, 1 << format.bit_depth);
+  }
   if (filter >= 0) png_set_filter(out.png, PNG_FILTER_TYPE_DEFAULT, PNG_FILTER_NONE << filter);
   png_write_info(out.png, out.info);
   png_set_packing(out.png);

@@ -51,8 +51,7 @@ int64_t inflated_size(png_inflater& zstream, std::span<const uint8_t> compressed
   return result == Z_STREAM_END ? static_cast<int64_t>(zstream.z.total_out) : -1;
 }
 
-// Inflating twice, first only to count, takes linear time and not a byte of memory more than the record
-// needs.
+// Inflating twice, first only to count, takes linear time and no more memory than the record needs.
 heap_object<png_chunk_record> inflate_record(png_inflater& zstream, heap_object<png_chunk_record> raw) {
   const png_compressed_layout layout = png_locate_compressed_part(*raw);
   if (!layout.valid) return nullptr;
@@ -80,8 +79,9 @@ bool png_dec_store_chunk(png_dec_run& run, png_chunk_kind kind) {
 
 // Without indexed pixels a palette is only a suggestion, and a malformed one can be passed over.
 bool read_palette(png_dec_run& run) {
-  if (run.in.left <= MOST_PALETTE_BYTES && run.in.left % 3 == 0)
+  if (run.in.left <= MOST_PALETTE_BYTES && run.in.left % 3 == 0) {
     return png_dec_store_chunk(run, PNG_KIND_PLTE);
+  }
   run.kinds_met |= PNG_KIND_PLTE;
   return run.state.header.color_type != PNG_COLOR_PALETTE && png_dec_finish_chunk(run.in);
 }
@@ -124,8 +124,9 @@ bool png_dec_read_header(png_dec_input& in, png_header& header) {
 bool png_dec_read_chunks_before_data(png_dec_run& run) {
   while (png_dec_start_chunk(run.in)) {
     const png_chunk_type type = run.in.chunk_type;
-    if (type == PNG_TYPE_IDAT)
+    if (type == PNG_TYPE_IDAT) {
       return run.state.header.color_type != PNG_COLOR_PALETTE || (run.kinds_met & PNG_KIND_PLTE);
+    }
     if (type == PNG_TYPE_IHDR || type == PNG_TYPE_IEND) return false;
     if (!read_chunk(run, png_chunk_kind_of_type(type))) return false;
   }
@@ -140,8 +141,9 @@ bool png_dec_read_chunks_after_data(png_dec_run& run) {
 
     // The image is whole by now, so a chunk that comes too late ends the reading without failing it.
     const png_chunk_kind kind = png_chunk_kind_of_type(type);
-    if (type == PNG_TYPE_IHDR || type == PNG_TYPE_IDAT || !(kind & (PNG_KINDS_ANYWHERE | PNG_KIND_USER)))
+    if (type == PNG_TYPE_IHDR || type == PNG_TYPE_IDAT || !(kind & (PNG_KINDS_ANYWHERE | PNG_KIND_USER))) {
       return true;
+    }
     if (!read_chunk(run, kind)) return false;
   }
   return false;

@@ -101,8 +101,9 @@ bool png_enc_write_chunks(png_enc_run& run, uint32_t kinds) {
 bool png_enc_write_user_chunks(png_enc_run& run, png_chunk_location location) {
   return all_records(run.state.chunks, PNG_KIND_USER, [&](const png_chunk_record& record) {
     const png_queued_user_head head = png_user_head_of(record);
-    if (head.location == location)
+    if (head.location == location) {
       png_enc_write_chunk(run.out, head.type, record.bytes().subspan(sizeof head));
+    }
     return true;
   });
 }
@@ -115,8 +116,7 @@ png_queued_user_head png_user_head_of(const png_chunk_record& record) {
   return head;
 }
 
-// Palette alphas that meet a grey or RGB image are read as its transparent colour, and may be too few for
-// one.
+// Palette alphas that meet a grey or RGB image are read as its transparent colour, and may be too few.
 bool png_enc_chunks_fit(const png_chunk_list& chunks, png_color_type color_type) {
   const int32_t needed = has_transparent_color(color_type) ? queued_color_size(color_type) : 0;
   return all_records(chunks, PNG_KIND_TRNS,
@@ -131,8 +131,10 @@ bool png_enc_write_chunks_before_data(png_enc_run& run) {
 }
 
 bool png_enc_write_chunks_after_data(png_enc_run& run) {
-  if (!png_enc_write_chunks(run, PNG_KINDS_ANYWHERE) || !png_enc_write_user_chunks(run, PNG_AFTER_IMAGE_DATA))
+  if (!png_enc_write_chunks(run, PNG_KINDS_ANYWHERE) ||
+      !png_enc_write_user_chunks(run, PNG_AFTER_IMAGE_DATA)) {
     return false;
+  }
   png_enc_write_chunk(run.out, PNG_TYPE_IEND, {});
   return true;
 }

@@ -90,7 +90,8 @@ class UtilTest {
     for (int i = 0; i < damages.size(); i++) {
       Call call = new Call();
       damages.get(i).accept(call);
-      assertEquals("pixCraftwrapperException0", assertThrows(pixCraftException.class, call::run, "case " + i).getMessage());
+      pixCraftException raised = assertThrows(pixCraftException.class, call::run, "case " + i);
+      assertEquals("pixCraftwrapperException0", raised.getMessage());
       assertArrayEquals(left, call.pixels, "case " + i);
     }
   }
