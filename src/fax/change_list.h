@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "fax/codes.h"
 #include "fax/memory.h"
 #include "fax/words.h"
 
@@ -35,14 +36,16 @@ FAX_INLINE const int32_t* fax_b1_right_of(const int32_t* b1, int32_t a0) {
   return b1;
 }
 
-// After a vertical mode the colour has changed, so b1 goes to a neighbour: nearly always the next one. The
-// inner tests matter only where the list repeats a position, which then counts as so many changes.
+// After a vertical mode the colour has changed, so b1 goes to a neighbour: nearly always the next one. How
+// far it may go is fixed by the mode's offset. That matters only where the list repeats a position, which
+// then counts as so many changes and can leave b1, and even b2, behind a0.
 FAX_INLINE const int32_t* fax_b1_after_vertical(const int32_t* b1, int32_t a0, int32_t width) {
   if (b1[-1] > a0) [[unlikely]] {
     if (a0 < *b1 - 1 || *b1 == width) return b1 - 1;
   }
   if (b1[1] <= a0) [[unlikely]] {
-    if (a0 > *b1) return fax_b1_right_of(b1 + 1, a0);
+    if (a0 == *b1 + FAX_VERTICAL_REACH) return fax_b1_right_of(b1 + 1, a0);
+    if (a0 > *b1) return b1 + 3;
   }
   return b1 + 1;
 }

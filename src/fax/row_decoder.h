@@ -148,6 +148,7 @@ FAX_INLINE fax_row_end fax_dec_2d(auto& reader, fax_row<Scheme>& row, const int3
       if (row.a0 == row.width) return FAX_AT_WIDTH;
       b1 = fax_b1_after_vertical(b1, a1, row.width);
     } else if (mode.kind == FAX_MODE_PASS) {
+      if (b1[1] < row.a0) break;
       row.a0 = b1[1];
       if (row.a0 == row.width) return FAX_AT_WIDTH;
       b1 += 2;

@@ -125,6 +125,17 @@ TEST(G4Decoder, ReportsOnlyRowsThatEofbFollows) {
   });
 }
 
+TEST(G4Decoder, EmptyRunsInTheRowAboveCountAsChanges) {
+  const std::string to_6 = "001 1100 010";  // 5 white and 1 black
+  const std::string to_5_6_6_7 = to_6 + "001 00110101 010" + "1";
+  const std::string to_5_6_6_6_6 = to_6 + "001 00110101 0000110111" + "001 00110101 0000100";
+  const std::string two_right_of_b1 = "000011";
+  expect_pages({
+      {"b1 stays on a0", G4, 2, to_5_6_6_7 + two_right_of_b1 + "1 1" + EOFB, 4, {0x06, 0, 0, 0}},
+      {"a pass to the left", G4, 2, to_5_6_6_6_6 + two_right_of_b1 + "0001 1" + EOFB, -1, {0x07, 255}},
+  });
+}
+
 // Worked out by hand for a reader that loads single bytes.
 TEST(RowCalls, CountTheBytesOfTheirLookAhead) {
   const std::string mr = EOL + "1" + HALF_ROW;
