@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Bits past the width come back as zeros.
   for (int32_t y = 1; y <= height; ++y) page.raster[y * bytes_per_row - 1] &= 0xFF << (-width & 7);
   bilevel_page decoded{width, height};
-  if (decode_page(decoded, coded, format) != std::ssize(page.raster) || decoded.raster != page.raster)
+  if (decode_page(decoded, coded, format) != std::ssize(page.raster) || decoded.raster != page.raster) {
     std::abort();
+  }
   return 0;
 }

@@ -49,8 +49,9 @@ class fax_bit_writer {
     const size_t out_bytes = next_ - start_;
     if (!dst.data() || out_bytes > dst.size()) return FAX_FAILED;
     if (options & FAX_OPT_LSB_FIRST) {
-      for (uint8_t* word = start_; word < next_; word += 8)
+      for (uint8_t* word = start_; word < next_; word += 8) {
         fax_store_word(word, fax_bit_reverse(fax_load_word(word)));
+      }
     }
     std::memcpy(dst.data(), start_, out_bytes);
     pending = {static_cast<uint8_t>(bits_), stream_bits()};

@@ -82,8 +82,8 @@ constexpr fax_code fax_extended_make_up[13] = {
 
 struct fax_colour_codes {
   std::array<fax_code, FAX_MAKE_UP_STEP> terminating;
-  std::array<fax_code, FAX_LONGEST_MAKE_UP / FAX_MAKE_UP_STEP + 1>
-      make_up;  // by run / 64; the first is empty
+  // By run / 64; the first is empty.
+  std::array<fax_code, FAX_LONGEST_MAKE_UP / FAX_MAKE_UP_STEP + 1> make_up;
 };
 
 consteval fax_colour_codes fax_gather_codes(std::span<const fax_code> terminating,

@@ -46,7 +46,10 @@ fax_row_status g3fax_decoder_setup(fax_destination dst, auto reader, fax_decoder
   return fax_decoder_allocate(decoder, !(decoder.options & FAX_OPT_1D)) ? FAX_ROW_OK : FAX_ROW_ERROR;
 }
 
-// Four EOLs in a row are taken for RTC. One or three that a row follows are passed over.
+// So many EOLs are taken for RTC, not counting the one that every row has on a page with EOLs.
+constexpr int RTC_EOLS_TESTED = 4;
+
+// They are tested one, two and one at a time, and those that match are passed over even if a row follows.
 FAX_INLINE bool accept_rtc(auto& reader) {
   if (!reader.accept(FAX_EOL)) return false;
   reader.look_ahead(FAX_LONG_LOOK_AHEAD);
@@ -55,7 +58,7 @@ FAX_INLINE bool accept_rtc(auto& reader) {
   return reader.at(FAX_EOL);
 }
 
-// The same for the RTC of an MR page in T.4 4.2.4, whose EOLs have tag bits; the reader is just after one.
+// The RTC of an MR page as T.4 4.2.4 has it, with a tag bit after each EOL. The reader is just after an EOL.
 FAX_INLINE bool at_tagged_rtc(auto reader, int eols) {
   while (eols > 0 && reader.accept(FAX_TAG_1D.then(FAX_EOL))) --eols;
   return eols == 0;
@@ -71,8 +74,9 @@ FAX_INLINE fax_row_status find_row(auto& reader, fax_options options) {
   }
   if (options & FAX_OPT_NO_RTC) return FAX_ROW_OK;
   if (accept_rtc(reader)) return FAX_ROW_PAGE_END;
-  if (Scheme != FAX_MH && at_tagged_rtc(reader, has_eols ? 4 : 3)) return FAX_ROW_PAGE_END;
-  return FAX_ROW_OK;
+  // Where rows have no EOL, accept_rtc() has passed over the first of a tagged RTC.
+  const int eols_left = has_eols ? RTC_EOLS_TESTED : RTC_EOLS_TESTED - 1;
+  return Scheme != FAX_MH && at_tagged_rtc(reader, eols_left) ? FAX_ROW_PAGE_END : FAX_ROW_OK;
 }
 
 FAX_INLINE fax_row_status g3fax_row_mh(fax_destination dst, auto& reader, fax_decoder& decoder) {
@@ -121,8 +125,9 @@ FAX_INLINE fax_row_status g3fax_row_mr(fax_destination dst, auto& reader, fax_de
                                             : fax_dec_2d(reader, row, decoder.ref_row.get(), last_mode_bits);
     sound = end == FAX_AT_WIDTH && !reader.overran();
     // After a two-dimensional row this one began anywhere, so its pad is reckoned from the start of the page.
-    if (Scheme == FAX_MR_NO_EOL && one_dimensional)
+    if (Scheme == FAX_MR_NO_EOL && one_dimensional) {
       reader.skip(fax_row_pad(decoder.options, 8 * decoder.read_ahead.page_bytes + reader.position()));
+    }
     reader.look_ahead(FAX_SHORT_LOOK_AHEAD);
   }
   if (!sound) {

@@ -55,8 +55,9 @@ consteval auto fax_make_mode_table() {
   std::array<fax_mode, 1 << FAX_MODE_LOOKUP_BITS> table{};
   // Whatever is no other code is an extension, such as the uncompressed mode.
   table.fill({7, FAX_MODE_EXTENSION, 0});
-  for (int8_t offset = -FAX_VERTICAL_REACH; offset <= FAX_VERTICAL_REACH; ++offset)
+  for (int8_t offset = -FAX_VERTICAL_REACH; offset <= FAX_VERTICAL_REACH; ++offset) {
     fax_enter_code(table, fax_vertical_codes[offset + FAX_VERTICAL_REACH], {0, FAX_MODE_VERTICAL, offset});
+  }
   fax_enter_code(table, FAX_PASS, {0, FAX_MODE_PASS, 0});
   fax_enter_code(table, FAX_HORIZONTAL, {0, FAX_MODE_HORIZONTAL, 0});
   fax_enter_code(table, FAX_EOL_START, {0, FAX_MODE_EOL, 0});

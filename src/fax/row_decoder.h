@@ -93,12 +93,14 @@ template <fax_colour Colour>
 FAX_INLINE int32_t fax_read_run(auto& reader, auto& row, int32_t x) {
   for (;;) {
     const fax_run_entry code = fax_peek_run_code<Colour>(reader);
-    if (code.length == 0) [[unlikely]]
+    if (code.length == 0) [[unlikely]] {
       return row.accept_stray_eol(reader) ? x : FAX_NO_RUN;
+    }
     reader.skip(code.length);
     x = std::min(x + code.run, row.width + 1);
-    if (code.run < FAX_MAKE_UP_STEP) [[likely]]
+    if (code.run < FAX_MAKE_UP_STEP) [[likely]] {
       return x;
+    }
   }
 }
 

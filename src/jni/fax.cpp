@@ -109,8 +109,9 @@ jint new_encoder(auto init, jint width, auto... arguments) {
 jint encode_through(JNIEnv* env, array_tail dst, const heap_array<uint8_t>& coded, auto encode) {
   if (dst.size < 0) return FAX_FAILED;
   const int32_t count = encode(fax_destination(coded.data(), std::min(coded.size(), dst.size)));
-  if (count > 0)
+  if (count > 0) {
     env->SetByteArrayRegion(dst.array, dst.offset, count, reinterpret_cast<jbyte*>(coded.data()));
+  }
   return count;
 }
 

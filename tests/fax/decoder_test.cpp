@@ -10,6 +10,7 @@ const std::string WHITE_ROW = "101010";            // 00 00
 const std::string HALF_ROW = "10011 000101";       // 00 FF
 const std::string BROKEN_ROW = "10011 000000001";  // a white run of 8, and no code
 const std::string HALF_ROW_2D = "001" + HALF_ROW;  // below a white row
+const std::string EMPTY_RUNS = "00110101 0000110111";
 
 struct page_case {
   const char* what;
@@ -64,13 +65,9 @@ TEST(G3Decoder, FindsTheStartAndEndOfAPage) {
 TEST(G3Decoder, MeetsDamage) {
   const std::string mh = EOL + WHITE_ROW;
   const std::string mr = EOL + "1" + WHITE_ROW;
+  const std::string broken = EOL + BROKEN_ROW;
   expect_pages({
-      {"MH goes on at the next EOL",
-       MH,
-       3,
-       mh + EOL + BROKEN_ROW + EOL + HALF_ROW + RTC,
-       6,
-       {0, 0, 0, UNTOUCHED, 0, 255}},
+      {"MH goes on at an EOL", MH, 3, mh + broken + EOL + HALF_ROW + RTC, 6, {0, 0, 0, UNTOUCHED, 0, 255}},
       {"or at the RTC", MH, 2, mh + EOL + "10011" + RTC, 4, {0, 0, 0}},
       {"but not at the end of the data", MH_NO_RTC, 2, mh + EOL + "10011", -1, {0, 0, 0}},
       {"nor without EOLs", MH_NO_EOL, 2, WHITE_ROW + BROKEN_ROW + RTC, -1, {0, 0, 0}},
@@ -79,20 +76,10 @@ TEST(G3Decoder, MeetsDamage) {
       {"but not without end", MH_NO_RTC, 2, mh + repeat(EOL, 101) + WHITE_ROW, 4, {0, 0}},
       {"no code in MR", MR, 2, mr + EOL + "1" + BROKEN_ROW + RTC, -1, {0, 0, 0}},
       {"an extension", MR, 2, mr + EOL + "0 0000001111" + RTC, -1, {0, 0}},
-      {"which is passed over without EOLs",
-       MR_NO_EOL,
-       2,
-       "1" + WHITE_ROW + "0 0000001 1" + RTC,
-       4,
-       {0, 0, 0, 0}},
+      {"ignored without EOLs", MR_NO_EOL, 2, "1" + WHITE_ROW + "0 0000001 1" + RTC, 4, {0, 0, 0, 0}},
       {"a short row", MR, 2, mr + EOL + "0 001 1011 10" + RTC, 4, {0, 0, 0x0E}},
       {"codes past the width", MR, 2, mr + EOL + "0 1 1" + RTC, -1, {0, 0, 0, 0}},
-      {"a flood of empty runs",
-       MR,
-       2,
-       mr + EOL + "1" + repeat("00110101 0000110111", 40) + WHITE_ROW + RTC,
-       -1,
-       {0, 0}},
+      {"a flood of empty runs", MR, 2, mr + EOL + "1" + repeat(EMPTY_RUNS, 40) + WHITE_ROW + RTC, -1, {0, 0}},
   });
 }
 
@@ -115,20 +102,16 @@ TEST(G4Decoder, ReportsOnlyRowsThatEofbFollows) {
       {"an EOL as a run", G4, 1, "001" + WHITE_ROW + EOL + EOFB, -1, {}},
       {"runs past the width", G4, 1, "001" + WHITE_ROW + "010" + EOFB, -1, {}},
       {"a1 left of a0", G4, 1, "010 000010" + EOFB, -1, {0}},
-      {"a1 past the width, which the older row would allow",
-       G4,
-       4,
-       HALF_ROW_2D + "0001 011 1" + EOFB,
-       -1,
-       {0, 255, 0, 0}},
-      {"a flood of empty runs", G4, 1, repeat("001 00110101 0000110111", 40) + "1" + EOFB, -1, {}},
+      // The row before last would allow it.
+      {"a1 past the width", G4, 4, HALF_ROW_2D + "0001 011 1" + EOFB, -1, {0, 255, 0, 0}},
+      {"a flood of empty runs", G4, 1, repeat("001" + EMPTY_RUNS, 40) + "1" + EOFB, -1, {}},
   });
 }
 
 TEST(G4Decoder, EmptyRunsInTheRowAboveCountAsChanges) {
   const std::string to_6 = "001 1100 010";  // 5 white and 1 black
   const std::string to_5_6_6_7 = to_6 + "001 00110101 010" + "1";
-  const std::string to_5_6_6_6_6 = to_6 + "001 00110101 0000110111" + "001 00110101 0000100";
+  const std::string to_5_6_6_6_6 = to_6 + "001" + EMPTY_RUNS + "001 00110101 0000100";
   const std::string two_right_of_b1 = "000011";
   expect_pages({
       {"b1 stays on a0", G4, 2, to_5_6_6_7 + two_right_of_b1 + "1 1" + EOFB, 4, {0x06, 0, 0, 0}},

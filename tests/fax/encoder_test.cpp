@@ -35,8 +35,9 @@ TEST(Encoder, IgnoresBitsPastTheWidth) {
     for (int y = 0; y < dirty.height; ++y) {
       for (int x = width + y % 3; x < 8 * fax_bytes_per_row(width); x += 2) blacken(dirty, x, y);
     }
-    for (const fax_format format : {fax_format{3, FAX_OPT_1D}, fax_format{4}})
+    for (const fax_format format : {fax_format{3, FAX_OPT_1D}, fax_format{4}}) {
       EXPECT_EQ(encode_page(dirty, format), encode_page(clean, format)) << width;
+    }
   }
 }
 

@@ -23,8 +23,9 @@ bilevel_page noise_page(int32_t width, int32_t height, int longest_run) {
   for (int y = 0; y < height; ++y) {
     if (y % 2 == 0) {
       edges.assign(1, random() % 2 * (random() % longest_run));
-      while (edges.back() < width || edges.size() % 2)
+      while (edges.back() < width || edges.size() % 2) {
         edges.push_back(edges.back() + 1 + random() % longest_run);
+      }
     } else {
       for (int& edge : edges) edge += static_cast<int>(random() % 9) - 4;
     }
