@@ -82,9 +82,13 @@ TEST(JpegDecoder, GivesNoImageForScansThatCannotBeDecoded) {
   const byte_string baseline = cjpeg("");
   const byte_string three_scans = cjpeg("", 40, 24, "0; 1; 2;");
   const byte_string progressive = cjpeg("-progressive");
-  byte_string endless = first_bytes(progressive, progressive.size() - 2);
-  for (int i = 0; i < 1000; ++i)
-    endless = spliced(endless, endless.size(), 0, segment(progressive, JPEG_SOS));
+  const auto with_empty_scans = [](byte_string file, int count) {
+    const byte_string header = segment(file, JPEG_SOS);
+    for (int i = 0; i < count; ++i) file = spliced(file, file.size() - 2, 0, header);
+    return file;
+  };
+  const byte_string restarting = cjpeg("-progressive -restart 1B", 256, 256);
+  EXPECT_TRUE(decode_jpeg(with_empty_scans(restarting, 10)));
   const named_file cases[] = {
       {"no scan", patched(baseline, JPEG_SOS, 1, {JPEG_EOI})},
       {"five scan components", patched(baseline, JPEG_SOS, 4, {5})},
@@ -103,7 +107,8 @@ TEST(JpegDecoder, GivesNoImageForScansThatCannotBeDecoded) {
        first_bytes(patched(progressive, JPEG_SOS, 5, {9}), marker_at(progressive, JPEG_SOS, 1))},
       {"band beyond 63", patched(progressive, JPEG_SOS, 8, {64}, 1)},
       {"point transform 14", patched(progressive, JPEG_SOS, 9, {14}, 1)},
-      {"more scans than bits", endless},
+      {"more scans than bits", with_empty_scans(progressive, 1000)},
+      {"a flood of scans without data", with_empty_scans(restarting, 100)},
       {"progressive 4:4:0", cjpeg("-progressive -sample 1x2")},
       {"progressive 12 bits", jpeg_12_bits("-v")},
   };

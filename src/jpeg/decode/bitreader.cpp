@@ -40,6 +40,7 @@ const uint8_t* jpeg_bitreader_refill(jpeg_bitreader& reader, const uint8_t* next
   const ptrdiff_t tail = reader.last_word + sizeof(uint64_t) - next;
   std::memmove(front, next, tail);
   uint8_t* end = unstuff(*reader.stream, front + tail, full);
+  if (end == front + tail) reader.missing_bytes += ZEROS_PER_REFILL;
   if (end < full) end = std::fill_n(end, ZEROS_PER_REFILL, 0);
   reader.last_word = end - sizeof(uint64_t);
   return front;

@@ -18,6 +18,7 @@
 struct jpeg_bitreader {
   jpeg_stream_buf* stream = nullptr;
   const uint8_t* last_word = nullptr;  // the highest address at which `clean` holds a whole word of data
+  int64_t missing_bytes = 0;           // zeros fed so far by refills that found no data at all
   std::array<uint8_t, 2048> clean{};
 };
 

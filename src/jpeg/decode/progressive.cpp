@@ -52,6 +52,15 @@ bool check_scan_header(const jpeg_decoder& decoder) {
   return true;
 }
 
+// Damage leaves a scan or two short of data, and they are decoded from zeros. But zeros can fill every block,
+// so hundreds of empty scans would cost minutes. Allow as many as the coefficients have bytes, and a few
+// more.
+bool lacks_too_much_data(const jpeg_decoder& decoder) {
+  constexpr int64_t margin = 4096;  // blocks, so that damage to a small frame never counts
+  const int64_t blocks = decoder.progressive->store.size() + margin;
+  return decoder.bits.missing_bytes > blocks * int64_t{sizeof(pxcr_coef_block)};
+}
+
 // Counts the scan for each of its components, and notes their quantisation tables.
 bool enter_scan(jpeg_decoder& decoder, const jpeg_scan_geometry& scan) {
   for (int k = 0; k < decoder.ns; ++k) {
@@ -132,7 +141,8 @@ bool jpeg_dec_progressive_scan(jpeg_decoder& decoder) {
   const std::optional<jpeg_scan_geometry> scan = jpeg_dec_scan_geometry(decoder, *frame);
   if (!scan) return true;  // passed over, as if it had been lost
   if (!decoder.progressive && !start_frame(decoder, *frame)) return false;
-  if (!check_scan_header(decoder) || !enter_scan(decoder, *scan)) return false;
+  if (!check_scan_header(decoder) || lacks_too_much_data(decoder) || !enter_scan(decoder, *scan))
+    return false;
 
   if (is_dc_scan(decoder)) {
     PXCR_VECTORISED(decode_dc_scan(decoder, *scan));
