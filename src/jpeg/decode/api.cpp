@@ -35,7 +35,7 @@ bool decode_frame(jpeg_decoder& decoder) {
   if (jpeg_dec_has(decoder, JPEG_DEC_FAILED)) return false;
   if (jpeg_dec_has(decoder, JPEG_DEC_LOSSLESS)) return jpeg_dec_lossless_finish(decoder);
   if (decoder.progressive) return jpeg_dec_progressive_finish(decoder);
-  return decoder.nf > 0 && decoder.comps_done == decoder.nf;
+  return jpeg_dec_is_complete(decoder);
 }
 
 // Leaves only what the getters need, and gives back to the stream what was read ahead.

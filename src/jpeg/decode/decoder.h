@@ -83,7 +83,12 @@ struct jpeg_decoder {
   pxcr_image_ptr own_image;
 };
 
-inline bool jpeg_dec_has(const jpeg_decoder& decoder, uint32_t flag) { return decoder.dec_flags & flag; }
+// Whether any of the flags is set.
+inline bool jpeg_dec_has(const jpeg_decoder& decoder, uint32_t flags) { return decoder.dec_flags & flags; }
+
+inline bool jpeg_dec_is_complete(const jpeg_decoder& decoder) {
+  return decoder.nf > 0 && decoder.comps_done == decoder.nf;
+}
 
 inline pxcr_type jpeg_dec_sample_type(const jpeg_decoder& decoder) {
   return jpeg_dec_has(decoder, JPEG_DEC_HIGH_PRECISION) ? PXCR_TYPE_S16 : PXCR_TYPE_U8;

@@ -14,8 +14,7 @@ bool is_cut(const jpeg_decoder& decoder) { return jpeg_stream_unread(decoder.str
 // Whether the segment just read bears on the image: not once that is complete or lost, nor if it was cut
 // short.
 bool segment_matters(const jpeg_decoder& decoder) {
-  const bool complete = decoder.nf > 0 && decoder.comps_done == decoder.nf;
-  return !complete && !jpeg_dec_has(decoder, JPEG_DEC_FAILED) && !is_cut(decoder);
+  return !jpeg_dec_is_complete(decoder) && !jpeg_dec_has(decoder, JPEG_DEC_FAILED) && !is_cut(decoder);
 }
 
 // Consumes nothing.

@@ -14,6 +14,7 @@ bool is_common(pxcr_format format) {
   return format == PXCR_FORMAT_AS_STORED || format == PXCR_FORMAT_GREY || is_rgb(format);
 }
 
+bool is_inks(pxcr_format source) { return source == PXCR_FORMAT_CMYK || source == PXCR_FORMAT_YCCK; }
 bool is_ycbcr(pxcr_format source) { return source == PXCR_FORMAT_YCBCR || source == PXCR_FORMAT_YCBCR_ALPHA; }
 
 bool is_full_size(const jpeg_frame_geometry& frame, int c) {
@@ -40,13 +41,18 @@ int32_t channels_of(pxcr_format format, int32_t nf) {
   return is_rgb24(format) ? 3 : 4;
 }
 
-// What the kinds start from: rows of whole blocks, and chroma interpolated within each MCU row. A grey image
-// is the first component alone, unless `inks_darken_grey`.
-jpeg_output_plan basic_plan(const jpeg_decoder& decoder, const jpeg_frame_geometry& frame, pxcr_format format,
-                            bool inks_darken_grey) {
-  const bool inks = decoder.colour_type == PXCR_FORMAT_CMYK || decoder.colour_type == PXCR_FORMAT_YCCK;
-  const bool grey =
-      format == PXCR_FORMAT_GREY ? !(inks && inks_darken_grey) : decoder.nf < 3 && is_rgb(format);
+// Whether the pixels are made from the first component alone. Only 8-bit sequential frames take the other
+// inks into their grey.
+bool is_made_from_grey(const jpeg_decoder& decoder, pxcr_format format) {
+  if (format != PXCR_FORMAT_GREY) return decoder.nf < 3 && is_rgb(format);
+  return !is_inks(decoder.colour_type) ||
+         jpeg_dec_has(decoder, JPEG_DEC_HIGH_PRECISION | JPEG_DEC_PROGRESSIVE);
+}
+
+// What every kind of frame starts from: rows of whole blocks, and chroma interpolated within each MCU row.
+jpeg_output_plan basic_plan(const jpeg_decoder& decoder, const jpeg_frame_geometry& frame,
+                            pxcr_format format) {
+  const bool grey = is_made_from_grey(decoder, format);
   const bool interpolate = !jpeg_dec_has(decoder, JPEG_DEC_REPLICATE);
   const int32_t row_pixels = frame.blocks_x * JPEG_BLOCK_SIDE;
   return {.format = format,
@@ -55,7 +61,10 @@ jpeg_output_plan basic_plan(const jpeg_decoder& decoder, const jpeg_frame_geomet
           .channels = channels_of(format, decoder.nf),
           .row_pixels = row_pixels,
           .stride_pixels = row_pixels,
-          .chroma = {interpolate, interpolate, frame.mcus_x * JPEG_BLOCK_SIDE, JPEG_BLOCK_SIDE}};
+          .chroma = {.interpolate_2x1 = interpolate,
+                     .interpolate_2x2 = interpolate,
+                     .edge_column = frame.mcus_x * JPEG_BLOCK_SIDE,
+                     .edge_rows = JPEG_BLOCK_SIDE}};
 }
 
 void pad_stride_to_16(jpeg_output_plan& plan) { plan.stride_pixels = jpeg_round_up(plan.row_pixels, 16); }
@@ -79,12 +88,12 @@ std::optional<jpeg_output_plan> plan_8_bits(jpeg_decoder& decoder, const jpeg_fr
   if (!served) return std::nullopt;
   decoder.req_format = format;
 
-  jpeg_output_plan plan = basic_plan(decoder, frame, format, true);
+  jpeg_output_plan plan = basic_plan(decoder, frame, format);
   if (!is_rgb24(format) || !is_ycbcr(plan.source)) return plan;
   pad_stride_to_16(plan);
   if (!has_usual_sampling(decoder, frame)) return plan;
-  // Chroma is interpolated across MCU rows: into the padding for the commonest case, else up to the last
-  // block.
+  // Here chroma is interpolated across MCU rows too. Its right and bottom edges are those of the last MCU for
+  // RGB from one plain scan, and else those of the last luminance block.
   if (format == PXCR_FORMAT_RGB && decoder.nf == 3 && scan_is_whole_frame_in_order(decoder)) {
     extend_to_whole_mcus(plan, frame);
   } else {
@@ -102,7 +111,7 @@ jpeg_output_plan plan_12_bits(jpeg_decoder& decoder, const jpeg_frame_geometry& 
   // Components as stored keep the name that they were asked by, if it is theirs.
   if (convertible || decoder.req_format != decoder.colour_type) decoder.req_format = format;
 
-  jpeg_output_plan plan = basic_plan(decoder, frame, format, false);
+  jpeg_output_plan plan = basic_plan(decoder, frame, format);
   if (is_rgb(format) && is_ycbcr(plan.source)) pad_stride_to_16(plan);
   plan.chroma.interpolate_2x2 = false;
   return plan;
@@ -125,7 +134,7 @@ std::optional<jpeg_output_plan> jpeg_dec_plan_progressive(jpeg_decoder& decoder,
   if (!shown || !is_common(format) || jpeg_dec_has(decoder, JPEG_DEC_HIGH_PRECISION)) return std::nullopt;
   decoder.req_format = format;
 
-  jpeg_output_plan plan = basic_plan(decoder, frame, format, false);
+  jpeg_output_plan plan = basic_plan(decoder, frame, format);
   if (!grey) extend_to_whole_mcus(plan, frame);
   plan.chroma.interpolate_2x1 = plan.chroma.interpolate_2x2 = true;
   return plan;

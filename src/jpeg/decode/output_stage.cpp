@@ -28,9 +28,8 @@ void write_rows(jpeg_output_stage& output, int32_t end) {
 bool jpeg_dec_output_open(jpeg_output_stage& output, jpeg_decoder& decoder, const jpeg_frame_geometry& frame,
                           const jpeg_output_plan& plan, int32_t mcu_rows) {
   const pxcr_type type = jpeg_dec_sample_type(decoder);
-  if (!jpeg_dec_obtain_image(decoder, plan.channels,
-                             plan.stride_pixels * plan.channels * pxcr_element_size(type)))
-    return false;
+  const int32_t stride = plan.stride_pixels * plan.channels * pxcr_element_size(type);
+  if (!jpeg_dec_obtain_image(decoder, plan.channels, stride)) return false;
   output.frame = frame;
   output.plan = plan;
   output.image = decoder.image;

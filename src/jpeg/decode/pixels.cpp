@@ -96,8 +96,8 @@ void convert_inks(uint8_t* dst, const component_rows<uint8_t>& c, int32_t n, con
     pxcr_jpeg_ycck_to_cmyk(dst, c[0], c[1], c[2], c[3], n);
     PXCR_VECTORISED(invert_row(dst, 4 * n));
   } else {
-    interleave(dst, in_channel_order(colours_of_inks(c, n, plan.source, scratch), plan.format), plan.channels,
-               n);
+    const colour_rows<uint8_t> colours = colours_of_inks(c, n, plan.source, scratch);
+    interleave(dst, in_channel_order(colours, plan.format), plan.channels, n);
   }
 }
 
@@ -117,12 +117,16 @@ pxcr_image_ptr jpeg_dec_pixel_scratch(pxcr_type type, int32_t n) {
 template <typename Sample>
 void jpeg_dec_make_pixels(Sample* dst, const component_rows<Sample>& components, int32_t n,
                           const jpeg_output_plan& plan, const pxcr_image* scratch) {
-  if (plan.format == PXCR_FORMAT_AS_STORED || (plan.format == PXCR_FORMAT_GREY && plan.components == 1))
-    return interleave(dst, components, plan.channels, n);
+  if (plan.format == PXCR_FORMAT_AS_STORED || plan.format == plan.source) {
+    interleave(dst, components, plan.channels, n);
+    return;
+  }
 
   if constexpr (std::is_same_v<Sample, uint8_t>) {
-    if (plan.source == PXCR_FORMAT_CMYK || plan.source == PXCR_FORMAT_YCCK)
-      return convert_inks(dst, components, n, plan, scratch);
+    if (plan.source == PXCR_FORMAT_CMYK || plan.source == PXCR_FORMAT_YCCK) {
+      convert_inks(dst, components, n, plan, scratch);
+      return;
+    }
     if (plan.source == PXCR_FORMAT_YCBCR && plan.format == PXCR_FORMAT_ARGB) {
       pxcr_jpeg_ycbcr_to_argb(dst, components[0], components[1], components[2], n);
       return;

@@ -75,7 +75,7 @@ bool enter_scan(jpeg_decoder& decoder, const jpeg_scan_geometry& scan) {
 PXCR_INLINE void jpeg_dec_dc_first(jpeg_coded_block& block, int16_t& dc_pred, jpeg_bits& bits,
                                    const jpeg_huff_dec_table& table, int32_t al) {
   dc_pred += jpeg_huff_decode_value(bits, table).value;
-  block = {{static_cast<int16_t>(dc_pred << al)}, 0};
+  block = {.coef = {static_cast<int16_t>(dc_pred << al)}, .nonzero = 0};
 }
 
 PXCR_INLINE void jpeg_dec_dc_refine(jpeg_coded_block& block, jpeg_bits& bits, int32_t al) {

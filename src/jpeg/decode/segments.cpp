@@ -33,8 +33,8 @@ uint8_t jpeg_dec_find_marker(jpeg_stream_buf& stream) {
   for (;; ++stream.pos) {
     jpeg_stream_gather(stream, 2);
     const uint8_t* at = stream.buf + stream.pos;
-    if (at[0] == JPEG_MARKER_PREFIX && at[1] >= JPEG_LOWEST_MARKER && at[1] != JPEG_MARKER_PREFIX)
-      return at[1];
+    const bool is_code = at[1] >= JPEG_LOWEST_MARKER && at[1] != JPEG_MARKER_PREFIX;
+    if (at[0] == JPEG_MARKER_PREFIX && is_code) return at[1];
   }
 }
 

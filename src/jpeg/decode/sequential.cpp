@@ -6,7 +6,6 @@
 #include "jpeg/decode/sequential.h"
 
 #include <algorithm>
-#include <type_traits>
 
 #include "jpeg/decode/paths.h"
 
@@ -39,6 +38,7 @@ PXCR_INLINE uint32_t jpeg_dec_block(pxcr_coef_block& coef, jpeg_bits& bits, scan
   component.dc_pred += jpeg_huff_decode_value(bits, *component.dc).value;
   coef[0] = component.dc_pred * steps[0];
 
+  // Each round takes one value fewer than a load allows, since the first round shares its load with the DC.
   uint32_t positions = 0;
   for (size_t z = 1;; jpeg_bits_load(bits)) {
 #pragma GCC unroll 4
@@ -70,7 +70,7 @@ PXCR_INLINE void transform_block(uint8_t* dst, int32_t stride, pxcr_coef_block& 
 }
 
 PXCR_INLINE void transform_block(int16_t* dst, int32_t stride, pxcr_coef_block& coef, uint32_t positions) {
-  constexpr int16_t centre = 2048;
+  constexpr int16_t centre = 2048;  // the level shift of 12-bit samples
   std::array<int16_t, JPEG_BLOCK_SIZE> samples;
   if (positions & HIGH_FREQUENCIES) {
     pxcr_idct8x8_s16(samples.data(), coef.data());
@@ -156,6 +156,6 @@ bool jpeg_dec_sequential_scan(jpeg_decoder& decoder) {
     if (is_single_scan(decoder)) jpeg_dec_output_advance(output, mcu_y + 1);
   }
   decoder.comps_done += decoder.ns;
-  if (decoder.comps_done == decoder.nf) jpeg_dec_output_advance(output, frame->mcus_y);
+  if (jpeg_dec_is_complete(decoder)) jpeg_dec_output_advance(output, frame->mcus_y);
   return true;
 }
