@@ -57,6 +57,14 @@ TEST(JpegDct, EverySamplingAndScanLayoutAgreesWithThePeer) {
   EXPECT_TRUE(agrees_with_peer(cjpeg("-grayscale -sample 2x2 -progressive", 201, 99), INTERPOLATE));
 }
 
+TEST(JpegDct, ComponentsThatShareAnIdentifierKeepTheirOwnTables) {
+  const byte_string file = cjpeg("");
+  byte_string alike = file;
+  for (const int c : {1, 2})
+    alike = patched(patched(alike, JPEG_SOF0, 10 + 3 * c, {1}), JPEG_SOS, 5 + 2 * c, {1});
+  EXPECT_TRUE(same_samples(decode_jpeg(alike).get(), decode_jpeg(file).get()));
+}
+
 TEST(JpegDct, EveryProgressionGivesTheSamePicture) {
   const char* scripts[] = {
       "0: 0 0 0 0; 1: 0 0 0 0; 2: 0 0 0 0; 0: 1 63 0 0; 1: 1 63 0 0; 2: 1 63 0 0;",
@@ -183,6 +191,15 @@ TEST(JpegDct, RequestsGiveTheirFormatAndStrideOrNoImage) {
   }
 }
 
+// Java copies whole rows, and the sanitizers' allocator fills new blocks with a pattern.
+TEST(JpegDct, RowPaddingBeyondTheLastBlockIsZero) {
+  const pxcr_image_ptr image = decode_jpeg(cjpeg("-sample 1x1", 17, 9), PXCR_FORMAT_BGR);
+  for (int y = 0; y < image->height; ++y) {
+    const uint8_t* row = pxcr_image_row(image.get(), y);
+    EXPECT_EQ(byte_string(row + 3 * 24, row + image->stride), byte_string(3 * 8, 0));
+  }
+}
+
 TEST(JpegDct, InksGiveTheColoursThatTheyPrint) {
   const pxcr_image_ptr picture = photograph_piece(PXCR_TYPE_U8, 4, 45, 27);
   for (const pxcr_format stored : {PXCR_FORMAT_CMYK, PXCR_FORMAT_YCCK}) {
@@ -227,13 +244,14 @@ TEST(JpegDct, AFourthComponentWithoutAnAdobeSegmentIsAlpha) {
 // One block whose only coefficient is a DC of 4, exactly half a level.
 TEST(JpegDct, FlatBlocksRoundHalvesUpOnlyInSequentialFrames) {
   const auto level = [](uint8_t frame) {
-    byte_string file = {0xFF, JPEG_SOI, 0xFF, JPEG_DQT, 0, 67, 0};
-    file = spliced(file, file.size(), 0, byte_string(64, 4));
-    for (const uint8_t table : {0x00, 0x10})  // codes 00 and 01 for the symbols 0 and 1
-      file.insert(file.end(),
-                  {0xFF, JPEG_DHT, 0, 21, table, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
-    file.insert(file.end(), {0xFF, frame, 0, 11, 8, 0, 1, 0, 1, 1, 1, 0x11, 0});
-    file.insert(file.end(), {0xFF, JPEG_SOS, 0, 8, 1, 1, 0, 0, 0, 0, 0b01'1'00'111, 0xFF, JPEG_EOI});
+    const byte_string codes =
+        joined({{0, 2}, byte_string(14, 0), {0, 1}});  // 00 and 01 for the symbols 0 and 1
+    const byte_string file =
+        frame_around(frame, 8, 1, 1, 1,
+                     joined({make_segment(JPEG_DQT, joined({{0}, byte_string(64, 4)})),
+                             make_segment(JPEG_DHT, joined({{0x00}, codes, {0x10}, codes})),
+                             make_segment(JPEG_SOS, {1, 1, 0, 0, 0, 0}),
+                             {0b01'1'00'111}}));
     return sample_at(decode_jpeg(file).get(), 0, 0);
   };
   EXPECT_EQ(level(JPEG_SOF0), 129);
