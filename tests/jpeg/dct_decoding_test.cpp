@@ -20,8 +20,9 @@ pxcr_image_ptr pick_channels(const pxcr_image* image, const std::vector<int>& ch
 testing::AssertionResult agrees_with_peer(const byte_string& file, int filter) {
   const pxcr_image_ptr ours = decode_jpeg(file, PXCR_FORMAT_AUTO, filter);
   const pxcr_image_ptr theirs = peer_jpeg_decode(file, filter == INTERPOLATE);
-  if (ours && psnr(ours.get(), theirs.get()) < 48)
+  if (ours && psnr(ours.get(), theirs.get()) < 48) {
     return testing::AssertionFailure() << psnr(ours.get(), theirs.get()) << " dB";
+  }
   return same_samples(ours.get(), theirs.get(), 6);
 }
 
@@ -60,8 +61,9 @@ TEST(JpegDct, EverySamplingAndScanLayoutAgreesWithThePeer) {
 TEST(JpegDct, ComponentsThatShareAnIdentifierKeepTheirOwnTables) {
   const byte_string file = cjpeg("");
   byte_string alike = file;
-  for (const int c : {1, 2})
+  for (const int c : {1, 2}) {
     alike = patched(patched(alike, JPEG_SOF0, 10 + 3 * c, {1}), JPEG_SOS, 5 + 2 * c, {1});
+  }
   EXPECT_TRUE(same_samples(decode_jpeg(alike).get(), decode_jpeg(file).get()));
 }
 
@@ -244,8 +246,8 @@ TEST(JpegDct, AFourthComponentWithoutAnAdobeSegmentIsAlpha) {
 // One block whose only coefficient is a DC of 4, exactly half a level.
 TEST(JpegDct, FlatBlocksRoundHalvesUpOnlyInSequentialFrames) {
   const auto level = [](uint8_t frame) {
-    const byte_string codes =
-        joined({{0, 2}, byte_string(14, 0), {0, 1}});  // 00 and 01 for the symbols 0 and 1
+    // 00 and 01 for the symbols 0 and 1.
+    const byte_string codes = joined({{0, 2}, byte_string(14, 0), {0, 1}});
     const byte_string file =
         frame_around(frame, 8, 1, 1, 1,
                      joined({make_segment(JPEG_DQT, joined({{0}, byte_string(64, 4)})),

@@ -167,8 +167,9 @@ TEST(JpegDecoder, ACutFileGivesThePictureSoFar) {
     const int last_needed_scan = name == std::string("three scans") ? 2 : 0;
     const size_t scan = marker_at(file, JPEG_SOS, last_needed_scan);
     const size_t data = scan + 2 + file[scan + 3];
-    for (size_t length = 0; length < file.size(); ++length)
+    for (size_t length = 0; length < file.size(); ++length) {
       EXPECT_EQ(decode_jpeg(first_bytes(file, length)) != nullptr, length >= data) << name << ", " << length;
+    }
   }
   const byte_string tall = cjpeg("", 64, 256);
   const pxcr_image_ptr whole = decode_jpeg(tall), half = decode_jpeg(first_bytes(tall, tall.size() / 2));

@@ -55,8 +55,9 @@ inline jpeg_bits jpeg_bitreader_restart(jpeg_bitreader& reader) {
 }
 
 PXCR_INLINE void jpeg_bits_load(jpeg_bits& bits) {
-  if (bits.next > bits.reader->last_word) [[unlikely]]
+  if (bits.next > bits.reader->last_word) [[unlikely]] {
     bits.next = jpeg_bitreader_refill(*bits.reader, bits.next);
+  }
   bits.acc |= jpeg_load_be64(bits.next) >> bits.nbits;
   bits.next += (63 - bits.nbits) / 8;
   bits.nbits |= JPEG_BITS_PER_LOAD;

@@ -61,8 +61,9 @@ PXCR_INLINE jpeg_huff_code jpeg_huff_find_long_code(const jpeg_huff_dec_table& t
 // Takes up to 16 loaded bits.
 PXCR_INLINE uint32_t jpeg_huff_decode_symbol(jpeg_bits& bits, const jpeg_huff_dec_table& table) {
   jpeg_huff_code code = table.lookahead[jpeg_bits_peek(bits, JPEG_HUFF_LOOKAHEAD)];
-  if (code.length == 0) [[unlikely]]
+  if (code.length == 0) [[unlikely]] {
     code = jpeg_huff_find_long_code(table, static_cast<int32_t>(jpeg_bits_peek(bits, JPEG_MAX_CODE_LENGTH)));
+  }
   jpeg_bits_skip(bits, code.length);
   return code.symbol;
 }

@@ -15,8 +15,9 @@ void write_rows(jpeg_output_stage& output, int32_t end) {
   const jpeg_output_plan& plan = output.plan;
   for (int32_t y = output.rows_done; y < end; ++y) {
     jpeg_per_component<const Sample*> rows{};
-    for (int c = 0; c < plan.components; ++c)
+    for (int c = 0; c < plan.components; ++c) {
       rows[c] = jpeg_plane_upsample<Sample>(output.planes[c], output.frame, c, plan.chroma, y);
+    }
     jpeg_dec_make_pixels(pxcr_image_row<Sample>(output.image, y), rows, plan.row_pixels, plan,
                          output.scratch.get());
   }

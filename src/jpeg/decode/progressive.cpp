@@ -53,8 +53,7 @@ bool check_scan_header(const jpeg_decoder& decoder) {
 }
 
 // Damage leaves a scan or two short of data, and they are decoded from zeros. But zeros can fill every block,
-// so hundreds of empty scans would cost minutes. Allow as many as the coefficients have bytes, and a few
-// more.
+// so hundreds of empty scans would cost minutes. A frame may lack about as many bytes as its planes have.
 bool lacks_too_much_data(const jpeg_decoder& decoder) {
   constexpr int64_t margin = 4096;  // blocks, so that damage to a small frame never counts
   const int64_t blocks = decoder.progressive->store.size() + margin;
@@ -141,8 +140,8 @@ bool jpeg_dec_progressive_scan(jpeg_decoder& decoder) {
   const std::optional<jpeg_scan_geometry> scan = jpeg_dec_scan_geometry(decoder, *frame);
   if (!scan) return true;  // passed over, as if it had been lost
   if (!decoder.progressive && !start_frame(decoder, *frame)) return false;
-  if (!check_scan_header(decoder) || lacks_too_much_data(decoder) || !enter_scan(decoder, *scan))
-    return false;
+  if (lacks_too_much_data(decoder)) return false;
+  if (!check_scan_header(decoder) || !enter_scan(decoder, *scan)) return false;
 
   if (is_dc_scan(decoder)) {
     PXCR_VECTORISED(decode_dc_scan(decoder, *scan));
@@ -160,8 +159,9 @@ bool jpeg_dec_progressive_finish(jpeg_decoder& decoder) {
   if (!jpeg_dec_output_open(output, decoder, work.frame, work.plan, JPEG_STREAMED_MCU_ROWS)) return false;
   for (int32_t mcu_y = 0; mcu_y < work.frame.mcus_y; ++mcu_y) {
     for (int c = 0; c < work.plan.components; ++c) {
-      for (int32_t y = 0; y < work.frame.v[c]; ++y)
+      for (int32_t y = 0; y < work.frame.v[c]; ++y) {
         PXCR_VECTORISED(finish_block_row(output.planes[c], work.planes[c], mcu_y * work.frame.v[c] + y));
+      }
     }
     jpeg_dec_output_advance(output, mcu_y + 1);
   }

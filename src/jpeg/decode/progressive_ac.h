@@ -71,8 +71,7 @@ PXCR_INLINE void jpeg_dec_read_corrections(uint64_t& corrections, jpeg_bits& bit
 PXCR_INLINE void jpeg_dec_apply_corrections(pxcr_coef_block& block, uint64_t old, uint64_t corrections,
                                             int32_t step) {
   corrections <<= (64 - std::popcount(old)) % 64;
-  // The bits are erratic, so masks stand in for branches. A coefficient that has the bit `step` keeps its
-  // value.
+  // The bits are erratic, so masks stand in for branches. A coefficient with the bit `step` stays as it is.
   for (; corrections != 0; old &= old - 1, corrections <<= 1) {
     int16_t& coefficient = block[JPEG_ZIGZAG[std::countr_zero(old)]];
     const int32_t growth = -static_cast<int32_t>(corrections >> 63) & step & ~coefficient;

@@ -107,8 +107,9 @@ void jpeg_dec_read_dqt(jpeg_decoder& decoder) {
   while (remaining > 0) {
     const auto [wide, id] = read_nibbles(stream);
     jpeg_quant_table table{.defined = true};
-    for (int z = 0; z < JPEG_BLOCK_SIZE; ++z)
+    for (int z = 0; z < JPEG_BLOCK_SIZE; ++z) {
       table.steps[JPEG_ZIGZAG[z]] = wide ? jpeg_dec_read_u16(stream) : jpeg_dec_read_u8(stream);
+    }
     if (id < JPEG_MAX_TABLES) decoder.quant[id] = table;
     remaining -= 1 + JPEG_BLOCK_SIZE * (wide ? 2 : 1);
   }
@@ -144,8 +145,9 @@ void jpeg_dec_read_app14(jpeg_decoder& decoder) {
   if (remaining >= std::ssize(fields)) {
     read_bytes(decoder.stream, fields.data(), fields.size());
     remaining -= fields.size();
-    if (std::equal(signature.begin(), signature.end(), fields.begin()))
+    if (std::equal(signature.begin(), signature.end(), fields.begin())) {
       decoder.dec_flags |= JPEG_DEC_ADOBE | (fields.back() ? JPEG_DEC_ADOBE_TRANSFORM : 0);
+    }
   }
   jpeg_dec_skip(decoder.stream, remaining);
 }

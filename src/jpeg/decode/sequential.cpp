@@ -80,8 +80,9 @@ PXCR_INLINE void transform_block(int16_t* dst, int32_t stride, pxcr_coef_block& 
     pxcr_idct8x8_dc_s16(samples.data(), coef.data());
   }
   for (int16_t& sample : samples) sample = std::clamp<int16_t>(sample, -centre, centre - 1) + centre;
-  for (int y = 0; y < JPEG_BLOCK_SIDE; ++y)
+  for (int y = 0; y < JPEG_BLOCK_SIDE; ++y) {
     std::copy_n(&samples[y * JPEG_BLOCK_SIDE], JPEG_BLOCK_SIDE, dst + y * stride);
+  }
 }
 
 template <typename Sample>
