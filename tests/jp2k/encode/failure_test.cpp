@@ -62,7 +62,8 @@ TEST(EncodeFailure, LargeSamplesComeBackRightOrAreRefused) {
       const int32_t top = (1u << bits) - 1;
       const pxcr_image_ptr image = make_picture(
           PXCR_TYPE_S32, 3, 16, 16, [&](int x, int y, int) { return x < 8 || y % 2 ? top : -top; });
-      const byte_string file = jp2k_encoded(image.get(), {.params = {1, wavemode}, .bytes = wavemode ? 0 : 1 << 20});
+      const byte_string file =
+          jp2k_encoded(image.get(), {.params = {1, wavemode}, .bytes = wavemode ? 0 : 1 << 20});
       EXPECT_TRUE(bits > (wavemode ? 23 : 18) || !file.empty()) << bits;
       if (file.empty()) continue;
       const std::vector<jp2k_plane> planes = jp2k_decoded_planes(file);

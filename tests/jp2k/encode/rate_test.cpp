@@ -73,7 +73,8 @@ TEST(EncodeRate, IrreversibleCodingWithoutALimitIsFineAtEveryDepthAndTileShape) 
     jp2k_settings settings{.size = {.xtsize = 128, .ytsize = 128}, .params = irreversible, .bytes = 1 << 24};
     settings.coding.depth = depth - 1;
     const byte_string file = jp2k_encoded(picture.get(), settings);
-    EXPECT_GT(own_psnr(file, picture.get(), depth), 45) << depth;  // steps of two units allow no more in 8 bits
+    EXPECT_GT(own_psnr(file, picture.get(), depth), 45)
+        << depth;  // steps of two units allow no more in 8 bits
     EXPECT_GT(psnr(openjpeg_picture(openjpeg_decode(file)).get(), picture.get(), depth), 42) << depth;
     for_each_isa([&] { EXPECT_TRUE(jp2k_encoded(picture.get(), settings) == file); });
   }
