@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "imaging/isa.h"
+#include "imaging/imaging.h"
 #include "jp2k/engine/lifting.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "imaging/memory.h"
+#include "imaging/imaging.h"
 #include "jp2k/engine/sample_matrix.h"
 
 // The transformation field of COD and COC.

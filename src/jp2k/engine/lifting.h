@@ -8,7 +8,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "imaging/isa.h"
+#include "imaging/imaging.h"
 
 enum jpc_direction { JPC_ANALYSIS, JPC_SYNTHESIS };
 

@@ -1,6 +1,6 @@
 #include "jp2k/engine/mct.h"
 
-#include "imaging/isa.h"
+#include "imaging/imaging.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <span>
 
-#include "imaging/isa.h"
+#include "imaging/imaging.h"
 #include "jp2k/engine/mq_states.h"
 
 // The top 16 bits of `a` and `c` are the standard's A and Chigh. Between symbols, the `ct` bits below Chigh

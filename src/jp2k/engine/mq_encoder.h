@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "imaging/isa.h"
+#include "imaging/imaging.h"
 #include "jp2k/engine/mq_states.h"
 
 struct jpc_mq_encoder {

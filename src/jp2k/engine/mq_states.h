@@ -4,8 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "imaging/isa.h"
-#include "imaging/numeric.h"
+#include "imaging/imaging.h"
 
 // Qe in the top 16 bits, where both coders keep their interval; in the low byte, twice the row of T.800
 // Table C.2 plus the more probable symbol (MPS). A context holds the whole word, not an index, which takes a

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "imaging/isa.h"
+#include "imaging/imaging.h"
 #include "jp2k/engine/pass_rules.h"
 
 struct jpc_raw_encoder {

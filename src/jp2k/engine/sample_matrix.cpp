@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "imaging/isa.h"
+#include "imaging/imaging.h"
 
 namespace {
 

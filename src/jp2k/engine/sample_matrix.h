@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "imaging/memory.h"
+#include "imaging/imaging.h"
 
 struct jpc_sample_matrix {
   int32_t* data = nullptr;  // null when there are no samples

@@ -7,8 +7,7 @@
 #include <numbers>
 #include <span>
 
-#include "imaging/memory.h"
-#include "imaging/numeric.h"
+#include "imaging/imaging.h"
 
 namespace {
 

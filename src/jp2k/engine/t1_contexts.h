@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "imaging/numeric.h"
+#include "imaging/imaging.h"
 #include "jp2k/engine/mq_states.h"
 #include "jp2k/engine/pass_rules.h"
 

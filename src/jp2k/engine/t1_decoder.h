@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "imaging/memory.h"
+#include "imaging/imaging.h"
 #include "jp2k/engine/pass_rules.h"
 #include "jp2k/engine/sample_matrix.h"
 #include "jp2k/engine/t1_block.h"

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "imaging/numeric.h"
+#include "imaging/imaging.h"
 
 struct jpc_t1_distortion_tables {
   std::array<int16_t, 128> sig_reduction;

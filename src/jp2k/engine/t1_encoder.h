@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "imaging/memory.h"
+#include "imaging/imaging.h"
 #include "jp2k/engine/early_stop.h"
 #include "jp2k/engine/pass_rules.h"
 #include "jp2k/engine/sample_matrix.h"

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "imaging/isa.h"
+#include "imaging/imaging.h"
 #include "jp2k/engine/t1_block.h"
 #include "jp2k/engine/t1_contexts.h"
 
