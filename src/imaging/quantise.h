@@ -12,6 +12,5 @@ int32_t pxcr_quantize8x8(int16_t* block, const float* reciprocals);
 
 int32_t pxcr_dequant_table_widen(double* factors, const int16_t* divisors);
 
-// The factors are whole numbers, as pxcr_dequant_table_widen makes them. Keeps the low 16 bits of each
-// product.
+// Truncates each product toward zero and keeps its low 16 bits.
 int32_t pxcr_dequantize8x8(int16_t* block, const double* factors);

@@ -157,4 +157,20 @@ TEST(Quantisation, EqualsThePlainRules) {
   });
 }
 
+// A divisor of 0 is the caller's fault, but must not make the conversion undefined (which UBSan reports).
+TEST(Quantisation, TablesOutsideTheirRangeGiveDefinedResults) {
+  for_each_isa([] {
+    std::array<float, 64> reciprocals;
+    pxcr_quant_table_reciprocals(reciprocals.data(), pxcr_coef_block{}.data());
+    pxcr_coef_block block{0, 5, -5};
+    pxcr_quantize8x8(block.data(), reciprocals.data());
+    EXPECT_EQ(std::tuple(block[0], block[1], block[2]), std::tuple(INT16_MIN, INT16_MAX, INT16_MIN));
+
+    std::array<double, 64> factors{NAN, 1e10, -1e10, 2.9};
+    block = {7, 1, 1, -3};
+    pxcr_dequantize8x8(block.data(), factors.data());
+    EXPECT_EQ(std::tuple(block[0], block[1], block[2], block[3]), std::tuple(0, -1, 0, -8));
+  });
+}
+
 }  // namespace
