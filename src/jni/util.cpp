@@ -24,8 +24,10 @@ struct band {
   jni_extent extent{};
 };
 
+// The side has a band of that index, of a type that Java arrays carry.
 bool has_band(JNIEnv* env, const java_bands& side, int32_t index) {
-  return jni_array_holds(env, side.arrays, int64_t{index} + 1) &&
+  return pxcr_type_is_valid(side.type) && side.type != PXCR_TYPE_BIT &&
+         jni_array_holds(env, side.arrays, int64_t{index} + 1) &&
          jni_array_holds(env, side.offsets, int64_t{index} + 1);
 }
 
