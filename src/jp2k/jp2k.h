@@ -198,8 +198,8 @@ jp2k_comp_params* jp2k_encode_get_comp_params(jp2k_comp_params* out, const jp2k_
 int32_t jp2k_encode_box(jp2k_encoder* encoder, const jp2k_box* box);
 
 // Encodes the picture, or in TILE mode tile number `tile`, which then lies at the top left of the images. The
-// last tile that has samples ends the file, and every call after that fails. With a lender, the images are
-// headers that need no data.
+// last tile that has samples ends the file, and every call after that fails. A tile that is refused for its
+// images can be given again. With a lender, the images are headers that need no data.
 int32_t jp2k_encode(jp2k_encoder* encoder, std::span<const pxcr_image* const> images, int32_t tile,
                     const jp2k_image_lender* lender = nullptr);
 

@@ -108,9 +108,12 @@ bool start_at_first_call(jp2k_encoder& encoder, const jp2k_encode_input& input, 
   return false;
 }
 
+// A last tile that failed without a trace, as one from an unfit image does, leaves the file open for another
+// try.
 bool jp2k_encode_tile(jp2k_encoder& encoder, const jp2k_encode_input& input, int32_t tile) {
   const bool last = jp2k_encode_last_tile(encoder.code_stream->config.picture, tile);
   const bool coded = jpc_enc_encode_tile(*encoder.code_stream, input, tile) == 0;
+  if (!coded && !jpc_stream_failed(encoder.stream.get())) return false;
   return (!last || jp2k_encode_finish(encoder)) && coded;
 }
 

@@ -81,7 +81,7 @@ TEST(EncodeFailure, ATileThatCannotBeMadeFailsAndCanBeGivenAgain) {
   const std::vector<jp2k_plane> planes = jp2k_test_planes(settings);
   jp2k_encoding encoding;
   ASSERT_TRUE(encoding.apply(settings));
-  for (const int tile : {0, 1}) {
+  for (const int tile : {0, 1, 2}) {  // the last one too, which would end the file
     std::vector<pxcr_image_ptr> images = jp2k_input_images(planes, settings, tile);
     EXPECT_FALSE(encoding.encode(images, -1) || encoding.encode(images, 3) ||
                  encoding.encode(images[0].get(), tile));
@@ -93,7 +93,6 @@ TEST(EncodeFailure, ATileThatCannotBeMadeFailsAndCanBeGivenAgain) {
     }
     EXPECT_TRUE(encoding.encode(jp2k_input_images(planes, settings, tile), tile));
   }
-  EXPECT_TRUE(encoding.encode(jp2k_input_images(planes, settings, 2), 2));
   expect_lossless(encoding.stream.bytes, planes);
 }
 

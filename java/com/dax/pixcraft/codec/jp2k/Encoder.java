@@ -167,7 +167,7 @@ public final class Encoder {
   /**
    * Encodes the picture, or one tile, straight from the images' arrays. With {@link #MODE_TILE} the call for the last
    * tile that has samples ends the file, so that tile must come last; the others may come in any order, each once.
-   * One of them that fails for its images or parameters may be given again.
+   * A tile that fails for its images or parameters may be given again, the last one too.
    *
    * <p>Unless a depth is set, {@link Image#TYPE_S16} has 16 bits with a sign and {@link Image#TYPE_S32} 27 with a
    * sign; the other integer types are unsigned. Every sample must fit its depth, and magnitudes must stay below about
