@@ -69,7 +69,9 @@ int jpc_dec_tile_budgets(jp2k_decoder& handle) {
   }
 
   const jpc_decoding_rate rate = std::exchange(handle.rate, {});
-  const int64_t budget = rate.fraction > 0 ? pxcr_saturate<int32_t>(raw_total * rate.fraction) : rate.bytes;
+  // The product is formed in single precision, as the rate is held: stored files are cut by it to the byte.
+  const float rated_bytes = static_cast<float>(raw_total) * rate.fraction;
+  const int64_t budget = rate.fraction > 0 ? pxcr_saturate<int32_t>(rated_bytes) : rate.bytes;
   const bool over_budget = budget >= 0 && coded_total > budget;
   for (jp2k_tile_record& tile : tiles)
     tile.byte_limit = over_budget && tile.coded_bytes >= 0 ? 0 : JPC_NO_LIMIT;

@@ -158,9 +158,8 @@ TEST_F(Jp2kDecoderApi, ARateHoldsFromTheSecondPassAndMoreBytesNeverHurt) {
 
 TEST(Jp2kDecoder, SharesABudgetByRawSizeAndPassesOnWhatIsNotNeeded) {
   // Tiles of 1000, 3000 and 3000 samples.
-  const auto limits = [](std::array<int64_t, 3> coded_bytes, int32_t budget) {
-    jp2k_decoder handle = {
-        .stream = nullptr, .rate = {-1, budget}, .size = {90, 100, 20, 0, 30, 100, 0, 0, 1, 3, 1}};
+  const auto limits = [](std::array<int64_t, 3> coded_bytes, jpc_decoding_rate rate) {
+    jp2k_decoder handle = {.stream = nullptr, .rate = rate, .size = {90, 100, 20, 0, 30, 100, 0, 0, 1, 3, 1}};
     (handle.comp_params = heap_array_new<jp2k_comp_params>(1))[0] = {7, 1, 1};
     handle.tile_table = heap_array_new<jp2k_tile_record>(3);
     for (int i = 0; i < 3; ++i) handle.tile_table[i].coded_bytes = coded_bytes[i];
@@ -169,9 +168,11 @@ TEST(Jp2kDecoder, SharesABudgetByRawSizeAndPassesOnWhatIsNotNeeded) {
     return coded_bytes;
   };
   using three = std::array<int64_t, 3>;
-  EXPECT_EQ(limits({900, 100, 2500}, 3500), (three{-1, -1, -1}));
-  EXPECT_EQ(limits({1900, 2000, 2000}, 3502), (three{502, 1500, 1500}));
-  EXPECT_EQ(limits({1900, 1700, 700}, 3500), (three{1100, -1, -1}));
+  EXPECT_EQ(limits({900, 100, 2500}, {-1, 3500}), (three{-1, -1, -1}));
+  EXPECT_EQ(limits({1900, 2000, 2000}, {-1, 3502}), (three{502, 1500, 1500}));
+  EXPECT_EQ(limits({1900, 1700, 700}, {-1, 3500}), (three{1100, -1, -1}));
+  // 7000 x 0.01f is 70 in single precision and 69.99... in double.
+  EXPECT_EQ(limits({900, 100, 2500}, {0.01f, 0}), (three{10, 30, 30}));
 }
 
 TEST_F(Jp2kDecoderApi, DecodesAStdioFile) {
