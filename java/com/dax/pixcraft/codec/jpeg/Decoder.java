@@ -27,9 +27,9 @@ import com.dax.pixcraft.pxcr.pixCraftException;
  *
  * <p>These give no image: arithmetic-coded and hierarchical streams; frames whose height is left to a DNL marker;
  * scans whose tables are missing; progressive frames of 12 bits, of two or four components, or sampled other than
- * 4:4:4, 4:2:2 or 4:2:0 (though their first component can be had as grey if it is 8 bits and of full size); sub-sampled
- * lossless and JPEG-LS frames; lossless frames of several scans, of two components, or of four beyond 8 bits; and
- * JPEG-LS frames with a point transform.
+ * 4:4:4, 4:2:2 or 4:2:0 (though their first component can be had as grey if it is 8 bits and of full size); lossless
+ * and JPEG-LS frames of several components that are not all sampled 1x1; lossless frames of several scans, of two
+ * components, of four beyond 8 bits, or with restarts within a row; and JPEG-LS frames with a point transform.
  *
  * <p>A JPEG-LS frame of 13 to 16 bits that states no thresholds is read with this library's own defaults, which are not
  * those of T.87. Unless its data then ends exactly with the picture it gives no image, even if it is merely cut short.
