@@ -134,10 +134,16 @@ bool png_dec_read_chunks_before_data(png_dec_run& run) {
 }
 
 bool png_dec_read_chunks_after_data(png_dec_run& run) {
-  for (bool first = true; png_dec_start_chunk(run.in); first = false) {
+  // The IDAT chunks that follow on without a break still belong to the image data, so data in any of them is
+  // left over (ISO/IEC 15948 5.6: they are consecutive). An empty one is passed over as the rows do.
+  for (bool image_data = true; png_dec_start_chunk(run.in);) {
     const png_chunk_type type = run.in.chunk_type;
     if (type == PNG_TYPE_IEND) return run.in.left == 0 && png_dec_finish_chunk(run.in);
-    if (type == PNG_TYPE_IDAT && first && run.in.left > 0) return false;  // image data is left over
+    image_data = image_data && type == PNG_TYPE_IDAT;
+    if (image_data) {
+      if (run.in.left > 0 || !png_dec_finish_chunk(run.in)) return false;
+      continue;
+    }
 
     // The image is whole by now, so a chunk that comes too late ends the reading without failing it.
     const png_chunk_kind kind = png_chunk_kind_of_type(type);
