@@ -69,6 +69,34 @@ TEST(JpegLosslessEncode, ThePrecisionNeedNotBeThatOfTheSamples) {
   }
 }
 
+// A decoder takes four components for R, G, B and A, or for inks, so a frame stores alpha last.
+TEST(JpegLosslessEncode, FourChannelsAreStoredWithAlphaLast) {
+  struct layout {
+    pxcr_type type;
+    jpeg_mode mode;
+    pxcr_format format;
+    std::array<int, 4> channel_of_component;
+  };
+  for (const layout& frame : {layout{PXCR_TYPE_U8, JPEG_MODE_LOSSLESS, PXCR_FORMAT_ARGB, {1, 2, 3, 0}},
+                              {PXCR_TYPE_U8, JPEG_MODE_LOSSLESS, PXCR_FORMAT_ABGR, {3, 2, 1, 0}},
+                              {PXCR_TYPE_U8, JPEG_MODE_LOSSLESS, PXCR_FORMAT_CMYK, {0, 1, 2, 3}},
+                              {PXCR_TYPE_U8, JPEG_MODE_LS, PXCR_FORMAT_ARGB, {1, 2, 3, 0}},
+                              {PXCR_TYPE_U8, JPEG_MODE_LS, PXCR_FORMAT_ABGR, {3, 2, 1, 0}},
+                              {PXCR_TYPE_U8, JPEG_MODE_LS, PXCR_FORMAT_RGBA, {0, 1, 2, 3}},
+                              // Stored files of 16-bit samples keep the image's order.
+                              {PXCR_TYPE_U16, JPEG_MODE_LS, PXCR_FORMAT_ABGR, {0, 1, 2, 3}}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << frame.mode << ", format " << frame.format);
+    pxcr_image_ptr image = noise_picture(frame.type, 4, 19, 7, frame.type == PXCR_TYPE_U8 ? 8 : 16);
+    image->format = frame.format;
+    const pxcr_image_ptr components = make_picture(frame.type, 4, 19, 7, [&](int x, int y, int c) {
+      return sample_at(image.get(), 4 * x + frame.channel_of_component[c], y);
+    });
+    EXPECT_TRUE(
+        same_samples(decode(encode_jpeg(image.get(), {.mode = frame.mode}), PXCR_FORMAT_AS_STORED).get(),
+                     components.get()));
+  }
+}
+
 TEST(JpegLosslessEncode, FfmpegReadsIt) {
   const pxcr_image_ptr picture = varied_picture(3, 8);
   const byte_string file = encode_jpeg(picture.get(), {.mode = JPEG_MODE_LOSSLESS});
