@@ -121,13 +121,20 @@ TEST(JpegLsEncode, StatesItsThresholdsBeyond12Bits) {
                                            presets(65535, 258, 1027, 4356, 64)));
 }
 
-// The first line takes 32 bits. The second takes one for 2^15 samples, and then one for each further sample.
-TEST(JpegLsEncode, TheRunIndexReaches32) {
-  const pxcr_image_ptr flat(pxcr_image_create_zeroed(PXCR_TYPE_U8, 1, 65535, 2));
-  const byte_string file = encode_jpeg(flat.get(), {.mode = JPEG_MODE_LS});
-  constexpr int ones = 32 + 1 + 32767;
-  EXPECT_EQ(scan_data(file).size(), ones / 15 * 2 + 2);
-  EXPECT_TRUE(same_samples(decode(file).get(), flat.get()));
+// Where T.87 holds the run index at 31, this codec raises it to 32. Lines long enough to get there restart.
+TEST(JpegLsEncode, LongLinesRestartSoThatTheRunIndexStaysBelow32) {
+  for (const int width : {32767, 32768, 65535}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    const pxcr_image_ptr flat =
+        make_picture(PXCR_TYPE_U8, 1, width, 3, [&](int x, int, int) { return x == width - 2 ? 9 : 0; });
+    const byte_string file = encode_jpeg(flat.get(), {.mode = JPEG_MODE_LS});
+    expect_exact(file, flat);
+    if (width > 32767) {
+      EXPECT_EQ(segment(file, JPEG_DRI), make_segment(JPEG_DRI, two_bytes(1)));
+    } else {
+      EXPECT_ANY_THROW(marker_at(file, JPEG_DRI));
+    }
+  }
 }
 
 }  // namespace
