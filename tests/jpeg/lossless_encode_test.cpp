@@ -131,6 +131,8 @@ TEST(JpegLsEncode, LongLinesRestartSoThatTheRunIndexStaysBelow32) {
     expect_exact(file, flat);
     if (width > 32767) {
       EXPECT_EQ(segment(file, JPEG_DRI), make_segment(JPEG_DRI, two_bytes(1)));
+      // Data without markers has nothing to announce restarts.
+      EXPECT_ANY_THROW(marker_at(encode_jpeg(flat.get(), {.mode = JPEG_MODE_LS, .bare = true}), JPEG_RST0));
     } else {
       EXPECT_ANY_THROW(marker_at(file, JPEG_DRI));
     }

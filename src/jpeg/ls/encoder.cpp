@@ -38,8 +38,9 @@ void restart(jpegls_state& state, jpegls_writer& writer, uint8_t* buffer, jpeg_e
 
 }  // namespace
 
+// Without markers there is no DRI segment to announce them, and entropy-coded data alone has none.
 bool jpegls_enc_restarts_each_line(const jpeg_encoder* encoder) {
-  return encoder->image->width > LONGEST_LINE_WITHOUT_RESTARTS;
+  return encoder->image->width > LONGEST_LINE_WITHOUT_RESTARTS && !(encoder->flags & JPEG_ENC_NO_MARKERS);
 }
 
 bool jpegls_enc_scan(const jpeg_encoder* encoder) {
