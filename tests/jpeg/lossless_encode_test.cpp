@@ -125,8 +125,10 @@ TEST(JpegLsEncode, StatesItsThresholdsBeyond12Bits) {
 TEST(JpegLsEncode, LongLinesRestartSoThatTheRunIndexStaysBelow32) {
   for (const int width : {32767, 32768, 65535}) {
     SCOPED_TRACE("width " + std::to_string(width));
-    const pxcr_image_ptr flat =
-        make_picture(PXCR_TYPE_U8, 1, width, 3, [&](int x, int, int) { return x == width - 2 ? 9 : 0; });
+    // Each line starts with detail, which the contexts learn, and ends in a long run.
+    const pxcr_image_ptr flat = make_picture(PXCR_TYPE_U8, 1, width, 3, [&](int x, int y, int) {
+      return x < 1000 ? (7 * x + 13 * y) % 5 : x == width - 2 ? 9 : 0;
+    });
     const byte_string file = encode_jpeg(flat.get(), {.mode = JPEG_MODE_LS});
     expect_exact(file, flat);
     if (width > 32767) {
