@@ -69,6 +69,34 @@ TEST(JpegLosslessEncode, ThePrecisionNeedNotBeThatOfTheSamples) {
   }
 }
 
+// A decoder takes four components for R, G, B and A, or for inks, so a frame stores alpha last.
+TEST(JpegLosslessEncode, FourChannelsAreStoredWithAlphaLast) {
+  struct layout {
+    pxcr_type type;
+    jpeg_mode mode;
+    pxcr_format format;
+    std::array<int, 4> channel_of_component;
+  };
+  for (const layout& frame : {layout{PXCR_TYPE_U8, JPEG_MODE_LOSSLESS, PXCR_FORMAT_ARGB, {1, 2, 3, 0}},
+                              {PXCR_TYPE_U8, JPEG_MODE_LOSSLESS, PXCR_FORMAT_ABGR, {3, 2, 1, 0}},
+                              {PXCR_TYPE_U8, JPEG_MODE_LOSSLESS, PXCR_FORMAT_CMYK, {0, 1, 2, 3}},
+                              {PXCR_TYPE_U8, JPEG_MODE_LS, PXCR_FORMAT_ARGB, {1, 2, 3, 0}},
+                              {PXCR_TYPE_U8, JPEG_MODE_LS, PXCR_FORMAT_ABGR, {3, 2, 1, 0}},
+                              {PXCR_TYPE_U8, JPEG_MODE_LS, PXCR_FORMAT_RGBA, {0, 1, 2, 3}},
+                              // Stored files of 16-bit samples keep the image's order.
+                              {PXCR_TYPE_U16, JPEG_MODE_LS, PXCR_FORMAT_ABGR, {0, 1, 2, 3}}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << frame.mode << ", format " << frame.format);
+    pxcr_image_ptr image = noise_picture(frame.type, 4, 19, 7, frame.type == PXCR_TYPE_U8 ? 8 : 16);
+    image->format = frame.format;
+    const pxcr_image_ptr components = make_picture(frame.type, 4, 19, 7, [&](int x, int y, int c) {
+      return sample_at(image.get(), 4 * x + frame.channel_of_component[c], y);
+    });
+    EXPECT_TRUE(
+        same_samples(decode(encode_jpeg(image.get(), {.mode = frame.mode}), PXCR_FORMAT_AS_STORED).get(),
+                     components.get()));
+  }
+}
+
 TEST(JpegLosslessEncode, FfmpegReadsIt) {
   const pxcr_image_ptr picture = varied_picture(3, 8);
   const byte_string file = encode_jpeg(picture.get(), {.mode = JPEG_MODE_LOSSLESS});
@@ -93,13 +121,24 @@ TEST(JpegLsEncode, StatesItsThresholdsBeyond12Bits) {
                                            presets(65535, 258, 1027, 4356, 64)));
 }
 
-// The first line takes 32 bits. The second takes one for 2^15 samples, and then one for each further sample.
-TEST(JpegLsEncode, TheRunIndexReaches32) {
-  const pxcr_image_ptr flat(pxcr_image_create_zeroed(PXCR_TYPE_U8, 1, 65535, 2));
-  const byte_string file = encode_jpeg(flat.get(), {.mode = JPEG_MODE_LS});
-  constexpr int ones = 32 + 1 + 32767;
-  EXPECT_EQ(scan_data(file).size(), ones / 15 * 2 + 2);
-  EXPECT_TRUE(same_samples(decode(file).get(), flat.get()));
+// Where T.87 holds the run index at 31, this codec raises it to 32. Lines long enough to get there restart.
+TEST(JpegLsEncode, LongLinesRestartSoThatTheRunIndexStaysBelow32) {
+  for (const int width : {32767, 32768, 65535}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    // Each line starts with detail, which the contexts learn, and ends in a long run.
+    const pxcr_image_ptr flat = make_picture(PXCR_TYPE_U8, 1, width, 3, [&](int x, int y, int) {
+      return x < 1000 ? (7 * x + 13 * y) % 5 : x == width - 2 ? 9 : 0;
+    });
+    const byte_string file = encode_jpeg(flat.get(), {.mode = JPEG_MODE_LS});
+    expect_exact(file, flat);
+    if (width > 32767) {
+      EXPECT_EQ(segment(file, JPEG_DRI), make_segment(JPEG_DRI, two_bytes(1)));
+      // Data without markers has nothing to announce restarts.
+      EXPECT_ANY_THROW(marker_at(encode_jpeg(flat.get(), {.mode = JPEG_MODE_LS, .bare = true}), JPEG_RST0));
+    } else {
+      EXPECT_ANY_THROW(marker_at(file, JPEG_DRI));
+    }
+  }
 }
 
 }  // namespace

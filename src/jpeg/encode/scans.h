@@ -20,3 +20,5 @@ bool jpeg_enc_lossless_stats(const jpeg_encoder* encoder, jpeg_frequencies& freq
 bool jpeg_enc_lossless_scan(const jpeg_encoder* encoder, jpeg_bitwriter* writer);
 
 bool jpegls_enc_scan(const jpeg_encoder* encoder);
+// Whether a JPEG-LS scan has a restart interval of one line, which its frame header must announce.
+bool jpegls_enc_restarts_each_line(const jpeg_encoder* encoder);

@@ -161,6 +161,7 @@ bool jpeg_enc_write_jpegls(const jpeg_encoder* encoder) {
   const int interleave = encoder->ncomps > 1 ? JPEGLS_ILV_LINE : JPEGLS_ILV_NONE;
   jpeg_enc_write_sof(encoder, JPEG_SOF55);
   if (jpegls_thresholds_are_ambiguous(encoder->precision, {})) jpeg_enc_write_lse(encoder);
+  if (jpegls_enc_restarts_each_line(encoder)) write_segment(encoder, JPEG_DRI, segment_of({0, 1}));
   jpeg_enc_write_sos(encoder, {0, interleave, 0});  // NEAR 0, no point transform
   return jpegls_enc_scan(encoder);
 }

@@ -5,7 +5,8 @@ import com.dax.pixcraft.pxcr.NativeLibrary;
 import com.dax.pixcraft.pxcr.pixCraftException;
 
 /**
- * Encodes images as JPEG or JPEG-LS: one frame of one scan, without restart intervals.
+ * Encodes images as JPEG or JPEG-LS: one frame of one scan, without restart intervals. Only a JPEG-LS frame of lines
+ * longer than 32767 pixels restarts after every line, so that every decoder reads it alike.
  *
  * <pre>{@code
  * int encoder = Encoder.njpeg_encode_init();
@@ -124,7 +125,8 @@ public final class Encoder {
   public static native int nSetHuffman(int handle, int value);
 
   /**
-   * Does exactly what {@link #nSetRate} does. Despite its name it does <em>not</em> choose the lossless predictor.
+   * Does exactly what {@link #nSetRate} does. Despite its name it does <em>not</em> choose the lossless predictor,
+   * which stays the left neighbour. It is kept so for the callers that depend on it.
    *
    * @param handle the encoder
    * @param value one of the {@code RATE_} codes
@@ -133,7 +135,7 @@ public final class Encoder {
   public static native int nSetPredictor(int handle, int value);
 
   /**
-   * Does exactly what {@link #nSetRate} does, despite its name.
+   * Does exactly what {@link #nSetRate} does, despite its name. It is kept so for the callers that depend on it.
    *
    * @param handle the encoder
    * @param value one of the {@code RATE_} codes
@@ -142,7 +144,7 @@ public final class Encoder {
   public static native int nSetStream(int handle, int value);
 
   /**
-   * Does nothing.
+   * Does nothing, whatever the value. It is kept so for the callers that depend on it.
    *
    * @param handle the encoder
    * @param value ignored

@@ -43,16 +43,20 @@ class EncoderTest {
     return encode(picture);
   }
 
-  /** The picture's rows are whole MCUs, so the decoder's stride is the same as its own. */
-  private byte[] decode(byte[] file, int mode, int depth) {
+  /** The rows of {@code like} must be whole MCUs, so that the decoder's stride is the same as its own. */
+  private static byte[] decode(byte[] file, Image like, int mode, int depth) {
     int decoder = Decoder.njpeg_decode_init(new MemoryStream(file));
     Decoder.njpeg_decode(decoder, new int[Decoder.INFO_LENGTH]);
     assertEquals(mode, Decoder.nGetMode(decoder));
     assertEquals(depth, Decoder.nGetDepth(decoder));
-    Image decoded = Pictures.blank(3, picture.width, picture.height);
-    Decoder.nSetData(decoded, picture.height * picture.stride, decoder);
+    Image decoded = Pictures.blank(3, like.width, like.height);
+    Decoder.nSetData(decoded, like.height * like.stride, decoder);
     Decoder.njpeg_decode_free(decoder);
     return Pictures.samples(decoded);
+  }
+
+  private byte[] decode(byte[] file, int mode, int depth) {
+    return decode(file, picture, mode, depth);
   }
 
   @Test
@@ -64,6 +68,24 @@ class EncoderTest {
     Encoder.nSetMode(encoder, Encoder.MODE_LS);
     byte[] lowBits = decode(encodeWith(Encoder::nSetDepth, 5), Encoder.MODE_LS, 5);
     assertEquals(Pictures.samples(picture)[100] & 31, lowBits[100]);
+  }
+
+  @Test
+  void aFileOfManyPiecesArrivesWhole() {
+    Image noise = Pictures.noise(3, 160, 64);
+    int[] largest = {0};
+    MemoryStream out = new MemoryStream() {
+      @Override
+      public void write(byte[] buffer, int offset, int count) throws IOException {
+        largest[0] = Math.max(largest[0], count);
+        super.write(buffer, offset, count);
+      }
+    };
+    Encoder.nSetMode(encoder, Encoder.MODE_LOSSLESS);
+    Encoder.njpeg_encode(out, noise, encoder);
+    assertTrue(out.calls > 4);
+    assertEquals(4096, largest[0]);
+    assertArrayEquals(Pictures.samples(noise), decode(out.toByteArray(), noise, Encoder.MODE_LOSSLESS, 8));
   }
 
   @Test
