@@ -5,9 +5,11 @@ import static com.dax.pixcraft.codec.g3fax.Encoder.G3FAXEncoderInit;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.dax.pixcraft.codec.jpeg.Encoder;
+import com.dax.pixcraft.codec.vazu.Util;
 import com.dax.pixcraft.pxcr.Image;
 import com.dax.pixcraft.pxcr.pixCraftException;
 import com.dax.pixcraft.testing.MemoryStream;
@@ -108,6 +110,19 @@ class EnduranceTest {
         }, failing);
       }
     }
+  }
+
+  /** Util's one allocation: the copy that lets a band be rewritten within its own array. */
+  @Test
+  void aReformatWithinOneArrayWithoutMemoryRaisesAndWritesNothing() {
+    short[] samples = {0, 1, 2, 3, 4};
+    Object[] band = {samples};
+    Runnable mirror = () -> Util.Reformat(band, band, 1, 4, 1, Image.TYPE_S16, new int[] {1}, 0, 1, Image.TYPE_S16,
+        new int[] {4}, 0, -1);
+    WatchedHeap.runWithoutLeak(() -> assertThrows(pixCraftException.class, mirror::run), 0);
+    assertArrayEquals(new short[] {0, 1, 2, 3, 4}, samples);
+    assertEquals(1, WatchedHeap.runWithoutLeak(mirror, WatchedHeap.NONE));
+    assertArrayEquals(new short[] {0, 4, 3, 2, 1}, samples);
   }
 
   @Test
