@@ -68,6 +68,23 @@ class fax_bit_reader {
     return false;
   }
 
+  // Moves past any number of zeros and the EOL that they end in; false when another bit comes first. Past the
+  // end of the source there are only zeros, so the EOL must lie within it.
+  FAX_INLINE bool accept_filled_eol() {
+    constexpr int eol_zeros = FAX_EOL.length - 1;
+    for (refill();; refill()) {
+      const int zeros = std::countl_zero(buffer_);
+      if (zeros < REFILLED) {
+        if (zeros < eol_zeros) return false;
+        consume(zeros + 1);
+        return true;
+      }
+      if (position() >= 8 * size_) return false;
+      // Keeps the zeros that an EOL needs, which may already have been met.
+      consume(REFILLED - eol_zeros);
+    }
+  }
+
   // Bits from the start of this call's source; negative within those kept from the call before.
   FAX_INLINE int64_t position() const { return 8 * next_ - count_; }
   FAX_INLINE bool overran() const { return position() > 8 * size_; }

@@ -58,10 +58,16 @@ FAX_INLINE bool accept_rtc(auto& reader) {
   return reader.at(FAX_EOL);
 }
 
-// The RTC of an MR page as T.4 4.2.4 has it, with a tag bit after each EOL. The reader is just after an EOL.
-FAX_INLINE bool at_tagged_rtc(auto reader, int eols) {
-  while (eols > 0 && reader.accept(FAX_TAG_1D.then(FAX_EOL))) --eols;
-  return eols == 0;
+// RTC in the other forms that encoders write: on MR pages with a tag bit after each EOL, as T.4 4.2.4 has it,
+// and with fill before each EOL where every EOL ends on a byte boundary. No row can be made of EOLs, fill and
+// tag bits, but such an RTC is taken only whole, so what follows a stray EOL is read as before.
+template <fax_scheme Scheme>
+FAX_INLINE bool at_other_rtc(auto reader) {
+  for (int eol = 0; eol < RTC_EOLS_TESTED; ++eol) {
+    if (Scheme != FAX_MH) reader.accept(FAX_TAG_1D);
+    if (!reader.accept_filled_eol()) return false;
+  }
+  return true;
 }
 
 // Moves to the row's tag bit or first code.
@@ -73,10 +79,7 @@ FAX_INLINE fax_row_status find_row(auto& reader, fax_options options) {
     reader.look_ahead(FAX_SHORT_LOOK_AHEAD);
   }
   if (options & FAX_OPT_NO_RTC) return FAX_ROW_OK;
-  if (accept_rtc(reader)) return FAX_ROW_PAGE_END;
-  // Where rows have no EOL, accept_rtc() has passed over the first of a tagged RTC.
-  const int eols_left = has_eols ? RTC_EOLS_TESTED : RTC_EOLS_TESTED - 1;
-  return Scheme != FAX_MH && at_tagged_rtc(reader, eols_left) ? FAX_ROW_PAGE_END : FAX_ROW_OK;
+  return at_other_rtc<Scheme>(reader) || accept_rtc(reader) ? FAX_ROW_PAGE_END : FAX_ROW_OK;
 }
 
 FAX_INLINE fax_row_status g3fax_row_mh(fax_destination dst, auto& reader, fax_decoder& decoder) {

@@ -57,6 +57,8 @@ TEST(G3Decoder, FindsTheStartAndEndOfAPage) {
       {"long fill later", MH, 2, mh + repeat("0", 200) + mh + RTC, 4, {0, 255, 0, 255}},
       {"RTC with tags", MR, 2, mr + EOL + "0 11" + tagged_rtc, 4, {0, 255, 0, 255}},
       {"early RTC with tags", MR, 3, mr + tagged_rtc, 2, {0, 255}},
+      {"RTC with fill", MH, 3, mh + repeat("0000000" + EOL, 6), 2, {0, 255}},
+      {"RTC with fill and tags", MR, 3, mr + repeat("000" + EOL + "1", 6), 2, {0, 255}},
       {"RTC with tags, no EOLs", MR_NO_EOL, 3, "1" + HALF_ROW + tagged_rtc, 2, {0, 255}},
       {"other data after the last row", MR_NO_RTC, 2, mr + EOL + "0 11 11111111", 4, {0, 255, 0, 255}},
   });

@@ -22,7 +22,7 @@ import com.dax.pixcraft.pxcr.NativeLibrary;
  *
  * <p>An invalid code in an MH page with EOLs is not a failure: the rest of that row stays as it was in the array, and
  * decoding goes on at the next EOL. On any other page it is one, as is data that ends too soon. RTC is recognised
- * with or without tag bits, but not with fill between its EOLs.
+ * with or without tag bits, and with fill before each of its EOLs.
  */
 public final class Decoder {
   static {
