@@ -11,6 +11,7 @@ const std::string HALF_ROW = "10011 000101";       // 00 FF
 const std::string BROKEN_ROW = "10011 000000001";  // a white run of 8, and no code
 const std::string HALF_ROW_2D = "001" + HALF_ROW;  // below a white row
 const std::string EMPTY_RUNS = "00110101 0000110111";
+const std::string CUT_ROW = "1111 0001";  // a white run of 7, and a black run of 9 that zeros would finish
 
 struct page_case {
   const char* what;
@@ -37,6 +38,7 @@ void expect_pages(std::initializer_list<page_case> cases) {
 constexpr fax_format MH{3, FAX_OPT_1D};
 constexpr fax_format MH_NO_RTC{3, FAX_OPT_1D | FAX_OPT_NO_RTC};
 constexpr fax_format MH_NO_EOL{3, FAX_OPT_1D | FAX_OPT_NO_EOL};
+constexpr fax_format MH_NO_EOL_NO_RTC{3, FAX_OPT_1D | FAX_OPT_NO_EOL | FAX_OPT_NO_RTC};
 constexpr fax_format MR{3};
 constexpr fax_format MR_NO_RTC{3, FAX_OPT_NO_RTC};
 constexpr fax_format MR_NO_EOL{3, FAX_OPT_NO_EOL};
@@ -73,6 +75,7 @@ TEST(G3Decoder, MeetsDamage) {
       {"or at the RTC", MH, 2, mh + EOL + "10011" + RTC, 4, {0, 0, 0}},
       {"but not at the end of the data", MH_NO_RTC, 2, mh + EOL + "10011", -1, {0, 0, 0}},
       {"nor without EOLs", MH_NO_EOL, 2, WHITE_ROW + BROKEN_ROW + RTC, -1, {0, 0, 0}},
+      {"even in the last row", MH_NO_EOL_NO_RTC, 2, WHITE_ROW + BROKEN_ROW, -1, {0, 0, 0}},
       {"a long run is cut", MH, 2, mh + EOL + "10011 000011000" + RTC, 4, {0, 0, 0, 255}},
       {"an EOL is a run of 0", MH, 2, mh + EOL + "10011" + EOL + "10011" + RTC, 4, {0, 0, 0, 0}},
       {"but not without end", MH_NO_RTC, 2, mh + repeat(EOL, 101) + WHITE_ROW, 4, {0, 0}},
@@ -82,6 +85,11 @@ TEST(G3Decoder, MeetsDamage) {
       {"a short row", MR, 2, mr + EOL + "0 001 1011 10" + RTC, 4, {0, 0, 0x0E}},
       {"codes past the width", MR, 2, mr + EOL + "0 1 1" + RTC, -1, {0, 0, 0, 0}},
       {"a flood of empty runs", MR, 2, mr + EOL + "1" + repeat(EMPTY_RUNS, 40) + WHITE_ROW + RTC, -1, {0, 0}},
+      // The last code of each of these ends past the end of the data.
+      {"a code cut off", MH_NO_EOL_NO_RTC, 1, CUT_ROW, -1, {1, 255}},
+      {"with EOLs", MH_NO_RTC, 1, "0000" + EOL + CUT_ROW, -1, {1, 255}},
+      {"in MR", MR_NO_RTC, 2, mr + EOL + "1" + CUT_ROW, -1, {0, 0, 1, 255}},
+      {"two-dimensional", MR_NO_RTC, 2, mr + "00000" + EOL + "0 001" + CUT_ROW, -1, {0, 0, 1, 255}},
   });
 }
 
@@ -91,6 +99,9 @@ TEST(G3Decoder, MeasuresTheWidth) {
   EXPECT_EQ(g3fax_decode(std::span(raster).first(3), coded, 8, 2, FAX_OPT_1D), FAX_FAILED);
   EXPECT_EQ(raster, (byte_string{0, 255, UNTOUCHED, UNTOUCHED}));
   EXPECT_EQ(g3fax_decode(raster, coded, -1, 2, FAX_OPT_1D), 4);
+  // So many make-up codes of 2560 that their sum does not fit in 32 bits.
+  const byte_string too_wide = bits(EOL + repeat("000000011111", 840000) + RTC);
+  EXPECT_EQ(g3fax_decode(raster, too_wide, 8, 2, FAX_OPT_1D), FAX_FAILED);
 }
 
 TEST(G4Decoder, ReportsOnlyRowsThatEofbFollows) {
@@ -138,6 +149,8 @@ TEST(RowCalls, CountTheBytesOfTheirLookAhead) {
        {4, 2, 2}},
       {{3, FAX_OPT_1D | FAX_OPT_NO_EOL | FAX_OPT_ALIGN_WORD}, 2, repeat(HALF_ROW + "00000", 2) + RTC, {6, 2}},
       {MR, 3, mr + EOL + "0 001" + HALF_ROW + mr + RTC, {5, 2, 5}},
+      {MR, 2, mr + repeat(EOL, 2) + "0 001" + HALF_ROW + RTC, {5, 5}},  // the RTC test looks ahead
+      {MR, 2, mr + repeat(EOL, 4) + "0 001" + HALF_ROW + RTC, {5, 8}},
       {MR_NO_EOL, 3, "1" + HALF_ROW + "0 001" + HALF_ROW + "0 11" + RTC, {4, 2, 0}},
       {G4, 3, repeat(HALF_ROW_2D, 3) + EOFB, {5, 2, 2}},
       {G4, 8, repeat("1", 8) + EOFB + "00000000", {4, 0, 0, 0, 0, 0, 0, 0}},  // the last stops at EOFB

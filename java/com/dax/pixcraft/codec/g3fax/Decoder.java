@@ -18,7 +18,7 @@ import com.dax.pixcraft.pxcr.NativeLibrary;
  * <p><b>The width comes from the data</b>, unless {@link FaxOptions#NO_EOL} is set: it is the sum of the runs of the
  * first row, whatever width the caller gave, and rows are written at that width. Such a page must begin with an EOL,
  * after either no fill or four bits of it. A page of one row without RTC has no second EOL to end the measurement, so
- * only zeros may follow it in its array.
+ * its row must be followed by eight zero bits, as an EOL is, or by the end of its array.
  *
  * <p>An invalid code in an MH page with EOLs is not a failure: the rest of that row stays as it was in the array, and
  * decoding goes on at the next EOL. On any other page it is one, as is data that ends too soon. RTC is recognised

@@ -32,8 +32,8 @@ public final class Decoder {
    * them at once, though never beyond the array. A result of 0 is normal. Just add each result to the offset.
    *
    * <p><b>An early EOFB or an error does not give -1 at once:</b> the calls write nothing more and return 0, or in
-   * the first call the four bytes that it reads at the start, until call number {@code height} returns -1. Only
-   * {@link #G4FAXDecoderFini} tells how many rows there were.
+   * the first call the bytes that it reads at the start, at most four, until call number {@code height} returns -1.
+   * Only {@link #G4FAXDecoderFini} tells how many rows there were.
    *
    * @param handle from {@link #G4FAXDecoderInit}
    * @param dst receives the row
