@@ -37,18 +37,18 @@ mcu_layout layout_of(const jpeg_encoder* encoder) {
   return mcu;
 }
 
-// The DCT of the level-shifted samples.
-void transform_block(pxcr_coef_block& block, const uint8_t* samples) {
-  pxcr_fdct8x8_u8(block.data(), samples, JPEG_ENC_TILE_WIDTH);
-  block[0] -= JPEG_DC_LEVEL_SHIFT;
+// The quantised DCT of the level-shifted samples.
+void transform_block(pxcr_coef_block& block, const uint8_t* samples, const float* reciprocals) {
+  pxcr_fdct8x8_u8_quantize(block.data(), samples, JPEG_ENC_TILE_WIDTH, reciprocals);
 }
 
-void transform_block(pxcr_coef_block& block, const int16_t* samples) {
+void transform_block(pxcr_coef_block& block, const int16_t* samples, const float* reciprocals) {
   std::array<int16_t, 64> centred;
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) centred[8 * y + x] = samples[y * JPEG_ENC_TILE_WIDTH + x] - 2048;
   }
   pxcr_fdct8x8_s16(block.data(), centred.data());
+  pxcr_quantize8x8(block.data(), reciprocals);
 }
 
 // Calls visit(block, its place in the MCU) for the blocks of whole MCUs.
@@ -76,11 +76,11 @@ std::span<const pxcr_coef_block> transform_tile(transform_state<Sample>& state, 
   for (int32_t column = 0; column < mcus; ++column) {
     for (const mcu_block& place : std::span(mcu.blocks.data(), mcu.count)) {
       const int32_t x = column * (place.component == 0 ? mcu.width : 8) + place.x;
-      transform_block(*next++, &state.tile.planes[place.component][place.y][x]);
+      transform_block(*next++, &state.tile.planes[place.component][place.y][x],
+                      state.reciprocals[place.table].data());
     }
   }
   for_each_block(mcu, blocks, [&](pxcr_coef_block& block, const mcu_block& place) {
-    pxcr_quantize8x8(block.data(), state.reciprocals[place.table].data());
     block[0] -= std::exchange(state.previous_dc[place.component], block[0]);
   });
   return blocks;
