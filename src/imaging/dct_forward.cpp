@@ -74,10 +74,11 @@ PXCR_INLINE void forward(int16_t* coef, const uint8_t* src, ptrdiff_t stride) {
 }
 
 // The coefficients of 8-bit samples lie within 16 bits, so they go to the quantiser as the doubles that they
-// are, which spares a conversion to integers and back, both of which go through one port of the processor.
+// are, and the reciprocals come as doubles too. That spares three conversions for each coefficient, which
+// cost more than its arithmetic.
 template <int Lanes>
 PXCR_INLINE void forward_quantised(int16_t* quotients, const uint8_t* src, ptrdiff_t stride,
-                                   const float* reciprocals) {
+                                   const double* reciprocals) {
   block<Lanes> values;
   PXCR_UNROLLED
   for (int group = 0; group < 8 / Lanes; ++group)
@@ -108,7 +109,7 @@ int32_t pxcr_fdct8x8_u8(int16_t* coef, const uint8_t* src, int32_t stride) {
 }
 
 int32_t pxcr_fdct8x8_u8_quantize(int16_t* quotients, const uint8_t* src, int32_t stride,
-                                 const float* reciprocals) {
+                                 const double* reciprocals) {
   PXCR_VECTORISED(forward_quantised<lanes_of(Isa)>(quotients, src, stride, reciprocals));
   return 0;
 }

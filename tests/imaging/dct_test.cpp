@@ -171,7 +171,8 @@ TEST(Quantisation, TransformingAndQuantisingAtOnceEqualsTheStepsInTurn) {
     pxcr_fdct8x8_u8(expected.data(), bytes.data(), 8);
     expected[0] -= 1024;
     pxcr_quantize8x8(expected.data(), reciprocals.data());
-    pxcr_fdct8x8_u8_quantize(quotients.data(), bytes.data(), 8, reciprocals.data());
+    const auto wide = make_table<double, 64>([&](int i) { return reciprocals[i]; });
+    pxcr_fdct8x8_u8_quantize(quotients.data(), bytes.data(), 8, wide.data());
     EXPECT_EQ(quotients, expected);
   });
 }
