@@ -17,6 +17,11 @@ using pxcr_coef_block = std::array<int16_t, 64>;
 int32_t pxcr_fdct8x8_u8(int16_t* coef, const uint8_t* src, int32_t stride);
 int32_t pxcr_fdct8x8_s16(int16_t* coef, const int16_t* src);
 
+// The coefficients of a JPEG stream, quantised: the same as pxcr_fdct8x8_u8, then 1024 less in coef[0], then
+// pxcr_quantize8x8 with single-precision reciprocals of which `reciprocals` holds the exact widening.
+int32_t pxcr_fdct8x8_u8_quantize(int16_t* quotients, const uint8_t* src, int32_t stride,
+                                 const double* reciprocals);
+
 int32_t pxcr_idct8x8_u8(uint8_t* dst, const int16_t* coef, int32_t stride);
 int32_t pxcr_idct8x8_s16(int16_t* dst, const int16_t* coef);
 

@@ -1,13 +1,17 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "imaging/dct.h"
 #include "imaging/dct_lines.h"
+#include "imaging/quantise.h"
 
 namespace {
 
 using namespace pxcr_dct;
+
+constexpr double DC_LEVEL_SHIFT = 1024;  // 8 times 128
 
 template <int Lanes>
 PXCR_INLINE void butterfly(lines<Lanes>& group) {
@@ -29,16 +33,22 @@ PXCR_INLINE void butterfly(lines<Lanes>& group) {
   x[5] = c * K5 + d * K3;
 }
 
-// Each line of `values` is a row of samples.
+PXCR_INLINE double round_half_up(double value) { return std::floor(value + 0.5); }
+
+// Each line of `values` is a row of samples; it ends as a column of coefficients.
 template <int Lanes>
-PXCR_INLINE void transform_rows(int16_t* coef, block<Lanes>& values) {
+PXCR_INLINE void transform_rows(block<Lanes>& values) {
   PXCR_UNROLLED
   for (lines<Lanes>& rows : values) butterfly(rows);
   transpose<Lanes>(values);
   PXCR_UNROLLED
   for (lines<Lanes>& columns : values) butterfly(columns);
-  store_columns<Lanes>(coef, values,
-                       [](double value) { return static_cast<int32_t>(std::floor(value + 0.5)); });
+}
+
+template <int Lanes>
+PXCR_INLINE void transform_rows(int16_t* coef, block<Lanes>& values) {
+  transform_rows<Lanes>(values);
+  store_columns<Lanes>(coef, values, [](double value) { return static_cast<int32_t>(round_half_up(value)); });
 }
 
 // With a row in each lane, shifts do the work of a transposition. A byte becomes a double by taking its place
@@ -63,6 +73,26 @@ PXCR_INLINE void forward(int16_t* coef, const uint8_t* src, ptrdiff_t stride) {
   transform_rows<Lanes>(coef, values);
 }
 
+// The coefficients of 8-bit samples lie within 16 bits, so they go to the quantiser as the doubles that they
+// are, and the reciprocals come as doubles too. That spares three conversions for each coefficient, which
+// cost more than its arithmetic.
+template <int Lanes>
+PXCR_INLINE void forward_quantised(int16_t* quotients, const uint8_t* src, ptrdiff_t stride,
+                                   const double* reciprocals) {
+  block<Lanes> values;
+  PXCR_UNROLLED
+  for (int group = 0; group < 8 / Lanes; ++group)
+    load_rows(values[group], src + group * Lanes * stride, stride);
+  transform_rows<Lanes>(values);
+  double coef[64];
+  PXCR_UNROLLED
+  for (int i = 0; i < 64 / Lanes; ++i)
+    std::memcpy(&coef[column_position(i, Lanes)], &vector_at(values, i), Lanes * sizeof(double));
+  for (double& value : coef) value = round_half_up(value);
+  coef[0] -= DC_LEVEL_SHIFT;
+  pxcr_quantize_block(quotients, coef, reciprocals);
+}
+
 template <int Lanes>
 PXCR_INLINE void forward(int16_t* coef, const int16_t* src) {
   block<Lanes> values;
@@ -75,6 +105,12 @@ PXCR_INLINE void forward(int16_t* coef, const int16_t* src) {
 
 int32_t pxcr_fdct8x8_u8(int16_t* coef, const uint8_t* src, int32_t stride) {
   PXCR_VECTORISED(forward<lanes_of(Isa)>(coef, src, stride));
+  return 0;
+}
+
+int32_t pxcr_fdct8x8_u8_quantize(int16_t* quotients, const uint8_t* src, int32_t stride,
+                                 const double* reciprocals) {
+  PXCR_VECTORISED(forward_quantised<lanes_of(Isa)>(quotients, src, stride, reciprocals));
   return 0;
 }
 

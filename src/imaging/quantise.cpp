@@ -9,17 +9,8 @@ namespace {
 
 constexpr int COEFFICIENTS = 64;
 
-// Both keep the low 16 bits of a result. A divisor of 0 or a factor that is not a number gives no valid
-// result, but the conversion saturates, so that it gives a defined one.
-
-PXCR_INLINE void quantize(int16_t* block, const float* reciprocals) {
-  constexpr int32_t lift = 32768;  // makes every product positive, so that truncation rounds down
-  for (int i = 0; i < COEFFICIENTS; ++i) {
-    const int32_t lifted = pxcr_saturate<int32_t>(block[i] * double{reciprocals[i]} + (lift + 0.5));
-    block[i] = static_cast<int16_t>(static_cast<uint32_t>(lifted) - lift);
-  }
-}
-
+// Like pxcr_quantize_block, this keeps the low 16 bits of a result, and a factor that is not a number gives a
+// defined one.
 PXCR_INLINE void dequantize(int16_t* block, const double* factors) {
   for (int i = 0; i < COEFFICIENTS; ++i)
     block[i] = static_cast<int16_t>(pxcr_saturate<int32_t>(block[i] * factors[i]));
@@ -33,7 +24,7 @@ int32_t pxcr_quant_table_reciprocals(float* reciprocals, const int16_t* divisors
 }
 
 int32_t pxcr_quantize8x8(int16_t* block, const float* reciprocals) {
-  PXCR_VECTORISED(quantize(block, reciprocals));
+  PXCR_VECTORISED(pxcr_quantize_block(block, block, reciprocals));
   return 0;
 }
 

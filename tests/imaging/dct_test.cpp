@@ -157,6 +157,26 @@ TEST(Quantisation, EqualsThePlainRules) {
   });
 }
 
+// The divisors run from -1 to 255. A divisor of 0 gives infinite reciprocals, and so products that saturate
+// or are not numbers.
+TEST(Quantisation, TransformingAndQuantisingAtOnceEqualsTheStepsInTurn) {
+  int round = 0;
+  for_each_random_block(0, 255, [&](const pxcr_coef_block& samples) {
+    const auto divisors = make_table<int16_t, 64>([&](int i) { return (round + i) % 257 - 1; });
+    ++round;
+    std::array<float, 64> reciprocals;
+    pxcr_quant_table_reciprocals(reciprocals.data(), divisors.data());
+    const auto bytes = make_table<uint8_t, 64>([&](int i) { return samples[i]; });
+    pxcr_coef_block expected, quotients;
+    pxcr_fdct8x8_u8(expected.data(), bytes.data(), 8);
+    expected[0] -= 1024;
+    pxcr_quantize8x8(expected.data(), reciprocals.data());
+    const auto wide = make_table<double, 64>([&](int i) { return reciprocals[i]; });
+    pxcr_fdct8x8_u8_quantize(quotients.data(), bytes.data(), 8, wide.data());
+    EXPECT_EQ(quotients, expected);
+  });
+}
+
 // A divisor of 0 is the caller's fault, but must not make the conversion undefined (which UBSan reports).
 TEST(Quantisation, TablesOutsideTheirRangeGiveDefinedResults) {
   for_each_isa([] {

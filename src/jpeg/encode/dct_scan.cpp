@@ -37,18 +37,25 @@ mcu_layout layout_of(const jpeg_encoder* encoder) {
   return mcu;
 }
 
-// The DCT of the level-shifted samples.
-void transform_block(pxcr_coef_block& block, const uint8_t* samples) {
-  pxcr_fdct8x8_u8(block.data(), samples, JPEG_ENC_TILE_WIDTH);
-  block[0] -= JPEG_DC_LEVEL_SHIFT;
+// A quantiser's reciprocals, and the same widened, which spares the transform of 8-bit samples a conversion
+// for each coefficient.
+struct reciprocal_table {
+  std::array<float, 64> single;
+  std::array<double, 64> wide;
+};
+
+// The quantised DCT of the level-shifted samples.
+void transform_block(pxcr_coef_block& block, const uint8_t* samples, const reciprocal_table& reciprocals) {
+  pxcr_fdct8x8_u8_quantize(block.data(), samples, JPEG_ENC_TILE_WIDTH, reciprocals.wide.data());
 }
 
-void transform_block(pxcr_coef_block& block, const int16_t* samples) {
+void transform_block(pxcr_coef_block& block, const int16_t* samples, const reciprocal_table& reciprocals) {
   std::array<int16_t, 64> centred;
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) centred[8 * y + x] = samples[y * JPEG_ENC_TILE_WIDTH + x] - 2048;
   }
   pxcr_fdct8x8_s16(block.data(), centred.data());
+  pxcr_quantize8x8(block.data(), reciprocals.single.data());
 }
 
 // Calls visit(block, its place in the MCU) for the blocks of whole MCUs.
@@ -62,7 +69,7 @@ template <typename Sample>
 struct transform_state {
   jpeg_enc_tile<Sample> tile;
   std::array<pxcr_coef_block, MAX_TILE_BLOCKS> blocks;
-  std::array<std::array<float, 64>, JPEG_ENC_TABLE_IDS> reciprocals;
+  std::array<reciprocal_table, JPEG_ENC_TABLE_IDS> reciprocals;
   std::array<int16_t, PXCR_MAX_CHANNELS> previous_dc;
 };
 
@@ -76,11 +83,11 @@ std::span<const pxcr_coef_block> transform_tile(transform_state<Sample>& state, 
   for (int32_t column = 0; column < mcus; ++column) {
     for (const mcu_block& place : std::span(mcu.blocks.data(), mcu.count)) {
       const int32_t x = column * (place.component == 0 ? mcu.width : 8) + place.x;
-      transform_block(*next++, &state.tile.planes[place.component][place.y][x]);
+      transform_block(*next++, &state.tile.planes[place.component][place.y][x],
+                      state.reciprocals[place.table]);
     }
   }
   for_each_block(mcu, blocks, [&](pxcr_coef_block& block, const mcu_block& place) {
-    pxcr_quantize8x8(block.data(), state.reciprocals[place.table].data());
     block[0] -= std::exchange(state.previous_dc[place.component], block[0]);
   });
   return blocks;
@@ -92,7 +99,9 @@ bool transform_samples(const jpeg_encoder* encoder, auto consume) {
   const auto state = heap_object_new<transform_state<Sample>>();
   if (!state) return false;
   for (int id = 0; id < JPEG_ENC_TABLE_IDS; ++id) {
-    pxcr_quant_table_reciprocals(state->reciprocals[id].data(), encoder->quant[id].data());
+    reciprocal_table& table = state->reciprocals[id];
+    pxcr_quant_table_reciprocals(table.single.data(), encoder->quant[id].data());
+    std::copy(table.single.begin(), table.single.end(), table.wide.begin());
   }
   const mcu_layout mcu = layout_of(encoder);
   const pxcr_image* image = encoder->image;

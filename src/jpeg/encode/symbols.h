@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "imaging/imaging.h"
@@ -13,8 +12,14 @@
 constexpr int JPEG_ENC_END_OF_BLOCK = 0x00;
 constexpr int JPEG_ENC_SIXTEEN_ZEROS = 0xF0;
 
-// The category SSSS: the number of significant bits in the magnitude.
-PXCR_INLINE int jpeg_enc_size_of(int32_t value) { return std::bit_width(2u * std::abs(value) + 1) - 1; }
+// The category SSSS: the number of significant bits in the magnitude. Of std::abs, GCC makes a 16-bit
+// negation and a conditional move, which cost the whole encoder some 4%; the sign mask is three plain steps.
+// The width of 2m + 1 needs no test for 0 where there is no LZCNT.
+PXCR_INLINE int jpeg_enc_size_of(int32_t value) {
+  const int32_t sign = value >> 31;
+  const auto magnitude = static_cast<uint32_t>((value ^ sign) - sign);
+  return std::bit_width(2 * magnitude + 1) - 1;
+}
 
 // For each column of a block and each set of its rows, the same coefficients as a set of zigzag positions.
 [[gnu::visibility("hidden")]] extern const std::array<std::array<uint64_t, 256>, 8> jpeg_enc_zigzag_sets;
