@@ -53,16 +53,18 @@ void measure(benchmark::State& state, const std::function<bench_work(int)>& prep
   state.counters["growth"] = sizes["fourfold"] / sizes["usual"];
 }
 
-// Prints the results as a Markdown table.
+// Prints the results as a Markdown table, whose first column fits the longest job name.
 struct table_reporter : benchmark::BenchmarkReporter {
+  static constexpr int job_width = 43;
+
   bool ReportContext(const Context&) override {
     std::printf(
-        "| %-38s | %-16s |  our ms | peer ms | ratio |  goal | our MB | peer MB | Java / native | 4x pixels "
+        "| %-*s | %-16s |  our ms | peer ms | ratio |  goal | our MB | peer MB | Java / native | 4x pixels "
         "|\n",
-        "job", "peer");
+        job_width, "job", "peer");
     std::printf(
         "|%s|%s|--------:|--------:|------:|------:|-------:|--------:|--------------:|----------:|\n",
-        std::string(40, '-').c_str(), std::string(18, '-').c_str());
+        std::string(job_width + 2, '-').c_str(), std::string(18, '-').c_str());
     return true;
   }
 
@@ -71,7 +73,8 @@ struct table_reporter : benchmark::BenchmarkReporter {
       const auto value = [&](const char* name) {
         return run.counters.contains(name) ? run.counters.at(name).value : NAN;
       };
-      std::printf("| %-38s | %-16s |", run.run_name.function_name.c_str(), run.report_label.c_str());
+      std::printf("| %-*s | %-16s |", job_width, run.run_name.function_name.c_str(),
+                  run.report_label.c_str());
       print_cell(7, 2, value("ms"));
       print_cell(7, 2, value("peer_ms"));
       print_cell(5, 2, value("ms") / value("peer_ms"));

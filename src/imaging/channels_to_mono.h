@@ -8,3 +8,14 @@ pxcr_status pxcr_image_channels_to_mono(pxcr_image* dst, const pxcr_image* src, 
 
 // The same with the luminance weights 0.2125, 0.7154 and 0.0721.
 pxcr_status pxcr_image_to_mono_default(pxcr_image* dst, const pxcr_image* src);
+
+// The kernels under the image operation, one for each type. Strides count elements; rows advance by them, so
+// padding between rows is neither read nor written. They need no scratch memory, so they always return 0.
+int32_t pxcr_channels_to_mono_u8(const uint8_t* src, int32_t src_stride, uint8_t* dst, int32_t dst_stride,
+                                 int32_t width, int32_t height, const double weights[3]);
+int32_t pxcr_channels_to_mono_s16(const int16_t* src, int32_t src_stride, int16_t* dst, int32_t dst_stride,
+                                  int32_t width, int32_t height, const double weights[3]);
+int32_t pxcr_channels_to_mono_u16(const uint16_t* src, int32_t src_stride, uint16_t* dst, int32_t dst_stride,
+                                  int32_t width, int32_t height, const double weights[3]);
+int32_t pxcr_channels_to_mono_s32(const int32_t* src, int32_t src_stride, int32_t* dst, int32_t dst_stride,
+                                  int32_t width, int32_t height, const double weights[3]);

@@ -1,6 +1,5 @@
 #include "imaging/convert.h"
 
-#include <bit>
 #include <type_traits>
 
 #include "imaging/element_types.h"
@@ -9,9 +8,10 @@
 
 namespace {
 
+// Samples go through pxcr_load and pxcr_store, since an image's data need not be aligned to its type.
 template <typename To, typename From>
-PXCR_INLINE void convert_run(To* __restrict dst, const From* __restrict src, int64_t count) {
-  for (int64_t i = 0; i < count; ++i) dst[i] = pxcr_saturate<To>(src[i]);
+PXCR_INLINE void convert_run(uint8_t* __restrict dst, const uint8_t* __restrict src, int64_t count) {
+  for (int64_t i = 0; i < count; ++i) pxcr_store(dst, i, pxcr_saturate<To>(pxcr_load<From>(src, i)));
 }
 
 template <typename To, typename From>
@@ -20,7 +20,7 @@ pxcr_status convert_samples(pxcr_image* dst, const pxcr_image* src) {
   const int32_t runs = one_run ? 1 : src->height;
   const int64_t count = int64_t{src->width} * src->channels * (one_run ? src->height : 1);
   for (int32_t y = 0; y < runs; ++y) {
-    PXCR_VECTORISED(convert_run(pxcr_image_row<To>(dst, y), pxcr_image_row<From>(src, y), count));
+    PXCR_VECTORISED(convert_run<To, From>(pxcr_image_row(dst, y), pxcr_image_row(src, y), count));
   }
   return PXCR_OK;
 }
@@ -28,21 +28,23 @@ pxcr_status convert_samples(pxcr_image* dst, const pxcr_image* src) {
 template <typename To>
 pxcr_status convert_from_bits(pxcr_image* dst, const pxcr_image* src) {
   const int64_t count = int64_t{src->width} * src->channels;
+  const int64_t first = src->bitoffset;  // a local, since the byte stores below might alias the header
   for (int32_t y = 0; y < src->height; ++y) {
-    To* out = pxcr_image_row<To>(dst, y);
-    const uint8_t* bits = pxcr_image_row(src, y);
-    for (int64_t x = 0; x < count; ++x) out[x] = static_cast<To>(pxcr_bit_at(bits, src->bitoffset + x));
+    uint8_t* __restrict out = pxcr_image_row(dst, y);
+    const uint8_t* __restrict bits = pxcr_image_row(src, y);
+    for (int64_t x = 0; x < count; ++x) pxcr_store(out, x, static_cast<To>(pxcr_bit_at(bits, first + x)));
   }
   return PXCR_OK;
 }
 
-// Floating values are judged by their pattern, which gives a NaN a side too.
+// Whether the sample at `at` is above zero. Floating values are judged by their pattern, read as an integer
+// of their width, which gives a NaN a side too.
 template <typename From>
-bool above_zero(From value) {
+PXCR_INLINE bool above_zero(const uint8_t* at) {
   if constexpr (std::is_floating_point_v<From>) {
-    return std::bit_cast<std::conditional_t<sizeof(From) == 4, int32_t, int64_t>>(value) > 0;
+    return pxcr_load<std::conditional_t<sizeof(From) == 4, int32_t, int64_t>>(at, 0) > 0;
   } else {
-    return value > 0;
+    return pxcr_load<From>(at, 0) > 0;
   }
 }
 
@@ -51,12 +53,13 @@ pxcr_status convert_to_bits(pxcr_image* dst, const pxcr_image* src) {
   const int64_t end = dst->bitoffset + int64_t{src->width} * src->channels;
   for (int32_t y = 0; y < src->height; ++y) {
     uint8_t* bits = pxcr_image_row(dst, y);
-    const From* in = pxcr_image_row<From>(src, y);
+    const uint8_t* in = pxcr_image_row(src, y);
     for (int64_t x = dst->bitoffset; x < end; ++bits) {
       unsigned byte = *bits;  // the bits outside the row keep their values
       do {
         const int shift = ~x & 7;
-        byte = (byte & ~(1U << shift)) | above_zero(*in++) << shift;
+        byte = (byte & ~(1U << shift)) | above_zero<From>(in) << shift;
+        in += sizeof(From);
       } while (++x < end && x % 8 != 0);
       *bits = byte;
     }

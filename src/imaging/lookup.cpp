@@ -25,10 +25,11 @@ pxcr_status lookup_samples(pxcr_image* dst, const pxcr_image* src, pxcr_lut_tabl
   const int64_t width = src->width;
   for (int32_t y = 0; y < src->height; ++y) {
     uint8_t* out = pxcr_image_row(dst, y);
-    const Index* in = pxcr_image_row<Index>(src, y);
-    for (int64_t x = 0; x < width; ++x, in += SourceChannels) {
+    const uint8_t* in = pxcr_image_row(src, y);  // read through pxcr_load: the data need not be aligned
+    for (int64_t x = 0; x < width; ++x) {
       for (int c = 0; c < Channels; ++c, out += EntrySize) {
-        const size_t entry = int64_t{in[c % SourceChannels]} - std::numeric_limits<Index>::min();
+        const int64_t index = pxcr_load<Index>(in, x * SourceChannels + c % SourceChannels);
+        const size_t entry = index - std::numeric_limits<Index>::min();
         std::memcpy(out, static_cast<const uint8_t*>(tables[c]) + entry * EntrySize, EntrySize);
       }
     }

@@ -56,10 +56,12 @@ bool reformat_as_image(const band_layout& dst, const band_layout& src, int32_t b
 template <typename To, typename From>
 pxcr_status reformat_samples(band_layout dst, band_layout src, int32_t band, int32_t width, int32_t height) {
   for (int32_t y = 0; y < height; ++y) {
-    To* out = reinterpret_cast<To*>(dst.first_sample[band]) + y * dst.line_stride;
-    const From* in = reinterpret_cast<const From*>(src.first_sample[band]) + y * src.line_stride;
-    for (int32_t x = 0; x < width; ++x) {
-      out[x * dst.pixel_stride] = pxcr_saturate<To>(in[x * src.pixel_stride]);
+    // Element indices from the band's first sample, which need not be aligned to its type.
+    const int64_t out = y * dst.line_stride;
+    const int64_t in = y * src.line_stride;
+    for (int64_t x = 0; x < width; ++x) {
+      pxcr_store(dst.first_sample[band], out + x * dst.pixel_stride,
+                 pxcr_saturate<To>(pxcr_load<From>(src.first_sample[band], in + x * src.pixel_stride)));
     }
   }
   return PXCR_OK;

@@ -49,6 +49,9 @@ struct png_chunk_record {
   int32_t size = 0;
   heap_array<uint8_t> data{};  // `size` bytes and a NUL
   png_chunk_record* next = nullptr;
+  // An encoder's tRNS that holds a png_queued_color rather than palette alphas, which no palette image can
+  // use.
+  bool queued_color = false;
 
   std::span<uint8_t> bytes() const { return {data.data(), static_cast<size_t>(size)}; }
 };

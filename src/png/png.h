@@ -123,7 +123,8 @@ png_status png_enc_set_last_modification_time(png_codec_state* state, int32_t ye
                                               int32_t day, int32_t hour, int32_t minute, int32_t second);
 
 // Of these three, as many values are written as the colour type has use for; `red` is also the grey level or
-// the palette index. An image with an alpha channel gets no tRNS.
+// the palette index. An image with an alpha channel gets no tRNS, and the encode of a palette image with a
+// colour for its tRNS is refused: such an image takes alphas (png_enc_set_transparency_plt).
 png_status png_enc_set_transparency(png_codec_state* state, int32_t red, int32_t green, int32_t blue);
 png_status png_enc_set_background(png_codec_state* state, int32_t red, int32_t green, int32_t blue);
 png_status png_enc_set_significant_bits(png_codec_state* state, int32_t s0, int32_t s1, int32_t s2,

@@ -44,4 +44,26 @@ TEST(ChannelsToMono, MismatchesComeBeforeWeights) {
   EXPECT_EQ(pxcr_image_to_mono_default(&grey, &colour), PXCR_FAILED);
 }
 
+// The kernels by their own names, on rows with padding after them: strides count elements, and the padding
+// keeps its value.
+TEST(ChannelsToMono, KernelsForEachType) {
+  const double weights[] = {0.5, 0.25, -0.125};
+  const auto run = []<typename Sample>(auto kernel, std::array<Sample, 7> src, const double* w) {
+    std::array<Sample, 4> dst;
+    dst.fill(99);
+    EXPECT_EQ(kernel(src.data(), 4, dst.data(), 2, 1, 2, w), 0);
+    return dst;
+  };
+  // Pixels (a, b, c) of rows 0 and 1, with one element of padding after the first source row.
+  EXPECT_EQ(run(pxcr_channels_to_mono_u8, std::array<uint8_t, 7>{200, 100, 8, 7, 0, 0, 255}, weights),
+            (std::array<uint8_t, 4>{124, 99, 0, 99}));
+  EXPECT_EQ(run(pxcr_channels_to_mono_s16, std::array<int16_t, 7>{-3, 0, 0, 7, -32768, -32768, 0}, weights),
+            (std::array<int16_t, 4>{-2, 99, -24576, 99}));
+  EXPECT_EQ(run(pxcr_channels_to_mono_u16, std::array<uint16_t, 7>{65535, 65535, 0, 7, 1, 0, 9}, weights),
+            (std::array<uint16_t, 4>{49151, 99, 0, 99}));
+  EXPECT_EQ(
+      run(pxcr_channels_to_mono_s32, std::array<int32_t, 7>{-7, 0, 0, 7, INT32_MAX, INT32_MAX, 0}, weights),
+      (std::array<int32_t, 4>{-3, 99, 1610612735, 99}));
+}
+
 }  // namespace

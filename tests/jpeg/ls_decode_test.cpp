@@ -18,7 +18,7 @@ pxcr_image_ptr channel_of(const pxcr_image_ptr& image, int channel) {
 }
 
 TEST(JpegLsDecode, ConformanceFiles) {
-  SKIP_WITHOUT_CORPUS();
+  SKIP_WITHOUT_CORPUS("jpeg-ls");
   const std::pair<std::string, std::string> cases[] = {{"t8c0", "test8.ppm"},
                                                        {"t8c1", "test8.ppm"},
                                                        {"t8c2", "test8.ppm"},

@@ -3,7 +3,7 @@
 namespace {
 
 TEST(PngDecode, AgreesWithLibpngOnTheCorpusAndRefusesItsDamagedFiles) {
-  SKIP_WITHOUT_CORPUS();
+  SKIP_WITHOUT_CORPUS("png");
   int files = 0;
   for (const std::filesystem::path& path : std::filesystem::directory_iterator(corpus_path("png"))) {
     if (path.extension() != ".png") continue;

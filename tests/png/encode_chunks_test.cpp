@@ -115,19 +115,162 @@ TEST(PngEncodeChunks, FitsColoursToTheColourType) {
   }
 }
 
-TEST(PngEncodeChunks, DoesNotIndexSixteenBitsNorMakeAColourOfTooFewAlphas) {
-  const auto prepare = [](png_codec_state* state) {
-    png_enc_set_palette(state, SOME_BYTES, 4);
-    png_enc_set_transparency_plt(state, SOME_BYTES, 4);
+// Whether libpng reads the file and keeps as many chunks of the type as it holds.
+bool libpng_keeps_every_chunk(const byte_string& file, const std::string& type) {
+  const auto count = [&](const std::vector<named_chunk>& chunks) {
+    return std::ranges::count_if(chunks, [&](const named_chunk& chunk) { return chunk.type == type; });
   };
-  memory_stream file;
-  EXPECT_EQ(encode_png(file, noise_picture(PXCR_TYPE_U8, 3, 2, 2, 8).get(), PNG_NOT_INTERLACED, prepare),
-            PNG_FAILED);
-  EXPECT_TRUE(file.bytes.empty());
-  ASSERT_EQ(encode_png(file, noise_picture(PXCR_TYPE_U16, 1, 2, 2, 8).get(), PNG_NOT_INTERLACED, prepare),
-            PNG_OK);
-  EXPECT_EQ(chunks_of_file(file.bytes)[0].data[9], PNG_COLOR_GREY);
-  EXPECT_EQ(chunks_of_file(file.bytes)[1].type, "PLTE");
+  try {
+    return count(peer_png_read(file).chunks) == count(chunks_of_file(file));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// The palette and tRNS as the standard allows them (ISO/IEC 15948 11.2.3, 11.3.2.1). A refused case is
+// refused before a byte is written; where its chunk can be forged as a user chunk of the same type and bytes,
+// pngcheck rejects the file that would have been written. An accepted case passes pngcheck and libpng.
+TEST(PngEncodeChunks, RefusesAPaletteOrTransparencyThatTheStandardForbids) {
+  const byte_string full_palette(3 * 256, 7);
+  const byte_string three_values = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0};  // as they are queued
+  const struct {
+    const char* what;
+    pxcr_type type;
+    int channels;
+    int palette_entries;  // queued first; 0 for none
+    std::function<png_status(png_codec_state*)> set;
+    bool refused;
+    std::string forged_type;  // empty where no user chunk shows the fault
+    byte_string forged;
+  } cases[] = {
+      {"three values for a palette image", PXCR_TYPE_U8, 1, 2,
+       [](png_codec_state* s) { return png_enc_set_transparency(s, 1, 2, 3); }, true, "tRNS", three_values},
+      {"more alphas than entries",
+       PXCR_TYPE_U8,
+       1,
+       2,
+       [](png_codec_state* s) { return png_enc_set_transparency_plt(s, SOME_BYTES, 3); },
+       true,
+       "tRNS",
+       {1, 2, 3}},
+      {"no alphas",
+       PXCR_TYPE_U8,
+       1,
+       2,
+       [](png_codec_state* s) { return png_enc_set_transparency_plt(s, SOME_BYTES, 0); },
+       true,
+       "tRNS",
+       {}},
+      {"a second tRNS",
+       PXCR_TYPE_U8,
+       1,
+       2,
+       [](png_codec_state* s) {
+         png_enc_set_transparency_plt(s, SOME_BYTES, 1);
+         return png_enc_set_transparency_plt(s, SOME_BYTES, 1);
+       },
+       true,
+       "",
+       {}},
+      {"a second PLTE",
+       PXCR_TYPE_U8,
+       1,
+       2,
+       [](png_codec_state* s) { return png_enc_set_palette(s, SOME_BYTES, 2); },
+       true,
+       "PLTE",
+       {1, 2, 3, 4, 5, 6}},
+      {"more entries than a 1-bit index reaches",
+       PXCR_TYPE_BIT,
+       1,
+       3,
+       [](png_codec_state*) { return PNG_OK; },
+       true,
+       "",
+       {}},
+      {"a palette in a 16-bit grey image",
+       PXCR_TYPE_U16,
+       1,
+       0,
+       [](png_codec_state* s) { return png_enc_set_palette(s, SOME_BYTES, 4); },
+       true,
+       "PLTE",
+       {SOME_BYTES, SOME_BYTES + 12}},
+      {"a palette in a grey image with alpha",
+       PXCR_TYPE_U8,
+       2,
+       0,
+       [](png_codec_state* s) { return png_enc_set_palette(s, SOME_BYTES, 4); },
+       true,
+       "PLTE",
+       {SOME_BYTES, SOME_BYTES + 12}},
+      {"too few alphas to be read as a colour",
+       PXCR_TYPE_U8,
+       3,
+       0,
+       [](png_codec_state* s) { return png_enc_set_transparency_plt(s, SOME_BYTES, 4); },
+       true,
+       "",
+       {}},
+      {"as many alphas as entries",
+       PXCR_TYPE_U8,
+       1,
+       256,
+       [&](png_codec_state* s) { return png_enc_set_transparency_plt(s, full_palette.data(), 256); },
+       false,
+       "",
+       {}},
+      {"a suggested palette and a colour for an RGB image",
+       PXCR_TYPE_U8,
+       3,
+       4,
+       [](png_codec_state* s) { return png_enc_set_transparency(s, 1, 2, 3); },
+       false,
+       "",
+       {}},
+  };
+  const scratch_folder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pxcr_image_ptr image = noise_picture(c.type, c.channels, 3, 2, 1);
+    png_chunk_type forged_type = 0;
+    for (const char letter : c.forged_type) forged_type = forged_type << 8 | static_cast<uint8_t>(letter);
+    const auto prepare = [&](png_codec_state* state, bool forge) {
+      if (c.palette_entries > 0) {
+        ASSERT_EQ(png_enc_set_palette(state, full_palette.data(), c.palette_entries), PNG_OK);
+      }
+      if (!forge) {
+        ASSERT_EQ(c.set(state), PNG_OK);  // queued: the refusal comes at the encode
+      } else {
+        ASSERT_EQ(png_enc_set_user_data(state, forged_type, c.forged.empty() ? SOME_BYTES : c.forged.data(),
+                                        c.forged.size(), PNG_BEFORE_IMAGE_DATA),
+                  PNG_OK);
+      }
+    };
+    memory_stream file;
+    const png_status status = encode_png(file, image.get(), PNG_NOT_INTERLACED,
+                                         [&](png_codec_state* state) { prepare(state, false); });
+    if (c.refused) {
+      EXPECT_EQ(status, PNG_FAILED);
+      EXPECT_TRUE(file.bytes.empty());
+      if (c.forged_type.empty()) continue;
+      file.bytes.clear();
+      ASSERT_EQ(encode_png(file, image.get(), PNG_NOT_INTERLACED,
+                           [&](png_codec_state* state) { prepare(state, true); }),
+                PNG_OK);
+    } else {
+      ASSERT_EQ(status, PNG_OK);
+      expect_decodes_like_libpng(file.bytes);
+    }
+    write_file(folder / "case.png", file.bytes);
+    const command_result check = folder.run("pngcheck case.png");
+    if (c.refused) {
+      // libpng 1.6 drops an empty tRNS, which pngcheck lets pass.
+      EXPECT_TRUE(check.status != 0 || !libpng_keeps_every_chunk(file.bytes, c.forged_type)) << check.output;
+    } else {
+      EXPECT_EQ(check.status, 0) << check.output;
+    }
+  }
 }
 
 TEST(PngEncodeChunks, QueuesNothingThatItRefuses) {

@@ -18,8 +18,11 @@ inline std::filesystem::path corpus_path(const std::string& name = "") {
   return root && *root ? std::filesystem::path(root) / name : std::filesystem::path();
 }
 
-#define SKIP_WITHOUT_CORPUS() \
-  if (!std::filesystem::is_directory(corpus_path())) GTEST_SKIP() << "no corpus at TKIT_CORPUS"
+// Skips a test whose folder of the corpus is missing, so that a corpus with only some of its folders serves
+// the tests of those.
+#define SKIP_WITHOUT_CORPUS(folder)                        \
+  if (!std::filesystem::is_directory(corpus_path(folder))) \
+  GTEST_SKIP() << "no folder " << (folder) << " in the corpus that TKIT_CORPUS names"
 
 // Runs the check once for each instruction set that is built and that this processor has.
 inline void for_each_isa(const std::function<void()>& check) {

@@ -126,7 +126,10 @@ png_status png_enc_set_transparency_plt(png_codec_state* state, const uint8_t* a
 }
 
 png_status png_enc_set_transparency(png_codec_state* state, int32_t red, int32_t green, int32_t blue) {
-  return queue(state, PNG_KIND_TRNS, {native(png_queued_color{red, green, blue})});
+  heap_object<png_chunk_record> record =
+      make_record(PNG_KIND_TRNS, {native(png_queued_color{red, green, blue})});
+  if (record) record->queued_color = true;
+  return png_enc_queue_chunk(state, std::move(record));
 }
 
 png_status png_enc_set_background(png_codec_state* state, int32_t red, int32_t green, int32_t blue) {

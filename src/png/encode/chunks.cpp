@@ -1,5 +1,6 @@
 #include "png/encode/chunks.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -116,11 +117,32 @@ png_queued_user_head png_user_head_of(const png_chunk_record& record) {
   return head;
 }
 
-// Palette alphas that meet a grey or RGB image are read as its transparent colour, and may be too few.
-bool png_enc_chunks_fit(const png_chunk_list& chunks, png_color_type color_type) {
-  const int32_t needed = has_transparent_color(color_type) ? queued_color_size(color_type) : 0;
-  return all_records(chunks, PNG_KIND_TRNS,
-                     [&](const png_chunk_record& record) { return record.size >= needed; });
+// ISO/IEC 15948 11.2.3 and 11.3.2.1: one PLTE of 1 to 256 entries, no more than the bit depth can index, and
+// none in a grey image; one tRNS, and for a palette image no more alphas than entries. Palette alphas that
+// meet a grey or RGB image are read as its transparent colour, and may be too few for that.
+bool png_enc_chunks_fit(const png_chunk_list& chunks, const png_header& header) {
+  const png_color_type color_type = header.color_type;
+  const png_chunk_record* palette = png_chunk_find(chunks.head, PNG_KIND_PLTE);
+  if (palette) {
+    const int32_t entries = palette->size / 3;
+    const int32_t most = color_type == PNG_COLOR_PALETTE ? std::min(1 << header.bit_depth, 256) : 256;
+    if (png_chunk_find(palette->next, PNG_KIND_PLTE) || palette->size % 3 != 0 || entries < 1 ||
+        entries > most || color_type == PNG_COLOR_GREY || color_type == PNG_COLOR_GREY_ALPHA) {
+      return false;
+    }
+  }
+
+  const png_chunk_record* transparency = png_chunk_find(chunks.head, PNG_KIND_TRNS);
+  if (!transparency) return true;
+  if (color_type == PNG_COLOR_PALETTE) {
+    return !png_chunk_find(transparency->next, PNG_KIND_TRNS) && !transparency->queued_color &&
+           transparency->size >= 1 && transparency->size <= palette->size / 3;
+  }
+  if (has_transparent_color(color_type)) {
+    return !png_chunk_find(transparency->next, PNG_KIND_TRNS) &&
+           transparency->size >= queued_color_size(color_type);
+  }
+  return true;  // not written
 }
 
 bool png_enc_write_chunks_before_data(png_enc_run& run) {

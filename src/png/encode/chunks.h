@@ -17,8 +17,9 @@ struct png_enc_run {
 // For a queued record of PNG_KIND_USER.
 png_queued_user_head png_user_head_of(const png_chunk_record& record);
 
-// Whether every queued record can be written for an image of this colour type.
-bool png_enc_chunks_fit(const png_chunk_list& chunks, png_color_type color_type);
+// Whether the queued records make a valid file with this header: what cannot is refused before anything is
+// written.
+bool png_enc_chunks_fit(const png_chunk_list& chunks, const png_header& header);
 
 // From IHDR on, and up to IEND. False when deflate fails; a failed write shows in the output.
 bool png_enc_write_chunks_before_data(png_enc_run& run);

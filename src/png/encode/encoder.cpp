@@ -103,7 +103,7 @@ png_status png_enc_encode(png_codec_state* state, const pxcr_image* image, png_i
   if (!encoder || !state->stream || !state->stream->write || !is_encodable(image)) return PNG_FAILED;
   const png_header header = header_for(*encoder, image, interlace);
   if (!png_header_is_valid(header) || !rows_allow_depth(image, header)) return PNG_FAILED;
-  if (!png_enc_chunks_fit(encoder->chunks, header.color_type)) return PNG_FAILED;
+  if (!png_enc_chunks_fit(encoder->chunks, header)) return PNG_FAILED;
 
   png_enc_run run{*encoder, image, header, png_enc_output_new(state->stream, encoder->idat_size)};
   return png_status_of(run.out.out_buf && start_deflate(run.zstream, *encoder) && png_enc_write_png(run));

@@ -41,7 +41,7 @@ struct conformance_stream {
 class Conformance : public testing::TestWithParam<conformance_stream> {};
 
 TEST_P(Conformance, MeetsItsReferenceWholeAndTileByTile) {
-  SKIP_WITHOUT_CORPUS();
+  SKIP_WITHOUT_CORPUS("jpeg2000");
   const auto& [name, least_psnr] = GetParam();
   const byte_string file = read_file(corpus_path("jpeg2000/" + name + ".j2k"));
   const jp2k_source whole(file, JP2K_MODE_COMPONENT);
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Jp2kDecoder, Conformance,
                          [](const auto& info) { return info.param.name; });
 
 TEST(Jp2kDecoder, ReadsTheConformanceFilesAsOpenJpegDoes) {
-  SKIP_WITHOUT_CORPUS();
+  SKIP_WITHOUT_CORPUS("jpeg2000");
   for (const std::string name : {"file3", "file4", "file8", "file9"}) {
     const byte_string file = read_file(corpus_path("jpeg2000/" + name + ".jp2"));
     const std::vector<pxcr_image_ptr> images = jp2k_source(file, JP2K_MODE_COMPONENT).images();

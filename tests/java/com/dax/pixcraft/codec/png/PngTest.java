@@ -123,7 +123,7 @@ class PngTest {
   void everySetterReachesItsGetter() {
     int h = decoded(GREY, e -> {
       Encoder.setPalette(e, Arrays.copyOf(PALETTE, 9), 2);
-      Encoder.setTransparencyPlt(e, new byte[] {-1, 0, 127}, 3);
+      Encoder.setTransparencyPlt(e, new byte[] {-1, 127}, 2); // no more alphas than entries
       Encoder.setHistogram(e, new short[] {258, -3}, 2);
       Encoder.setSuggestedPalette(e, latin("few\0ignored"), 8, PALETTE, 6);
       Encoder.setEmbeddedICCProfile(e, latin("icc"), latin("a\0bc"), 3);
@@ -139,7 +139,7 @@ class PngTest {
           Encoder.setBitDepth(e, 8)});
     });
     assertArrayEquals(PALETTE, Decoder.getPalette(h));
-    assertArrayEquals(new int[] {255, 0, 127}, Decoder.getTransparency(h));
+    assertArrayEquals(new int[] {255, 127}, Decoder.getTransparency(h));
     assertArrayEquals(new short[] {258, -3}, Decoder.getHistogram(h));
     assertArrayEquals(new int[] {200}, Decoder.getBackground(h));
     assertEquals(45455, Decoder.getImageGamma(h));
