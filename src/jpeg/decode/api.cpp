@@ -12,10 +12,15 @@
 
 namespace {
 
+// An Adobe segment whose transform is 0 says that three DCT components are not YCbCr, but R, G and B.
+bool holds_rgb(const jpeg_decoder& decoder) {
+  return jpeg_dec_has(decoder, JPEG_DEC_ADOBE) && !jpeg_dec_has(decoder, JPEG_DEC_ADOBE_TRANSFORM);
+}
+
 pxcr_format colour_type(const jpeg_decoder& decoder) {
   const bool lossless = jpeg_dec_has(decoder, JPEG_DEC_LOSSLESS);
   if (decoder.nf == 1) return PXCR_FORMAT_GREY;
-  if (decoder.nf == 3) return lossless ? PXCR_FORMAT_RGB : PXCR_FORMAT_YCBCR;
+  if (decoder.nf == 3) return lossless || holds_rgb(decoder) ? PXCR_FORMAT_RGB : PXCR_FORMAT_YCBCR;
   if (decoder.nf != 4) return PXCR_FORMAT_AS_STORED;
   if (jpeg_dec_has(decoder, JPEG_DEC_ADOBE_TRANSFORM)) return PXCR_FORMAT_YCCK;
   if (jpeg_dec_has(decoder, JPEG_DEC_ADOBE)) return PXCR_FORMAT_CMYK;
