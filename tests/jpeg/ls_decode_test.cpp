@@ -143,6 +143,11 @@ TEST(JpegLsDecode, AppliesTheMappingTableThatTheScanSelects) {
   const auto mapped = [&](uint8_t selector, pxcr_format format = PXCR_FORMAT_AUTO) {
     return samples_of(decode(patched(file, JPEG_SOS, 6, {selector}), format));
   };
+  // The header tells the channels that the decoding gives, or would give if the table had every entry.
+  const auto header_channels = [&](uint8_t selector) {
+    const jpeg_decoding decoding(patched(file, JPEG_SOS, 6, {selector}));
+    return pxcr_image_ptr(jpeg_decode_get_size(decoding.decoder.get()))->channels;
+  };
   add_table({5, 3, 0, 0, 0, 10, 11, 12, 20, 21, 22, 30, 31, 32});
   add_table({200, 4, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 0xD9, 0xFF, 0});
   add_table({6, 1, 7, 8, 9});
@@ -152,6 +157,8 @@ TEST(JpegLsDecode, AppliesTheMappingTableThatTheScanSelects) {
   EXPECT_EQ(mapped(0), (samples{3, 2, 1})) << "none selected";
   EXPECT_EQ(mapped(6), samples{}) << "an index without an entry";
   EXPECT_EQ(mapped(7), samples{}) << "not defined";
+  EXPECT_EQ(std::vector({header_channels(5), header_channels(200), header_channels(0), header_channels(7)}),
+            std::vector({3, 4, 1, 1}));
   add_table({0, 1, 6, 7, 8, 9});
   EXPECT_EQ(mapped(0), (samples{9, 8, 7}));
 

@@ -29,7 +29,7 @@ pxcr_format colour_type(const jpeg_decoder& decoder) {
 
 // The multiple of pixels to which jpeg_decode_get_size rounds a row.
 int32_t reported_row_step(const jpeg_decoder& decoder) {
-  if (decoder.map_width != 0 || jpeg_dec_has(decoder, JPEG_DEC_JPEGLS)) return 8;
+  if (jpeg_dec_has(decoder, JPEG_DEC_JPEGLS)) return 8;
   if (jpeg_dec_has(decoder, JPEG_DEC_LOSSLESS)) return 1;
   return decoder.nf == 1 ? 8 : 16;
 }
@@ -74,7 +74,8 @@ int32_t jpeg_decode_init(jpeg_decoder** decoder, const jpeg_stream_ops* ops) {
 pxcr_image* jpeg_decode_get_size(const jpeg_decoder* decoder) {
   if (jpeg_dec_has(*decoder, JPEG_DEC_REFUSED)) return nullptr;
   const pxcr_type type = jpeg_dec_sample_type(*decoder);
-  const int32_t channels = decoder->map_width != 0 ? decoder->map_width : decoder->nf;
+  const jpegls_mapping_table* map = jpeg_dec_selected_map(*decoder);
+  const int32_t channels = map ? map->width : decoder->nf;
   const int32_t row_pixels = jpeg_round_up(decoder->frame_width, reported_row_step(*decoder));
   pxcr_image* header = pxcr_image_wrap(type, channels, decoder->frame_width, decoder->frame_height,
                                        row_pixels * channels * pxcr_element_size(type), nullptr);

@@ -33,10 +33,8 @@ bool scan_is_supported(const jpeg_decoder& decoder) {
 // identifier too. False when the scan selects a table that is not there.
 bool select_mapping_table(ls_scan& scan) {
   const jpeg_decoder& decoder = scan.decoder;
-  if (decoder.nf > 1) return true;
-  const int32_t id = decoder.scan_tm[0];
-  if (decoder.maps && decoder.maps[id].width > 0) scan.map = &decoder.maps[id];
-  return scan.map || id == 0;
+  scan.map = jpeg_dec_selected_map(decoder);
+  return scan.map || decoder.nf > 1 || decoder.scan_tm[0] == 0;
 }
 
 // Among the components that no scan has coded: the one that the selector names, or else the first.
