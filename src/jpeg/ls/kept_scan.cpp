@@ -14,12 +14,13 @@ constexpr int32_t FIRST_CAPACITY = 65536;  // of data
 
 int32_t read_nothing(void*, int32_t, int32_t, void*) { return 0; }
 
+// The window grows by doubling, up to the room for `most` bytes of data.
 bool append(jpegls_kept_scan& kept, const uint8_t* bytes, int32_t count, int32_t most) {
   if (count > most - kept.size) return false;
   const int32_t needed = JPEG_STREAM_CARRY + kept.size + count + TAIL;
   if (needed > kept.window.size()) {
-    const int32_t doubled = kept.window.size() > INT32_MAX / 2 ? INT32_MAX : 2 * kept.window.size();
-    heap_array<uint8_t> larger = heap_array_new<uint8_t>(std::max(needed, doubled));
+    const int64_t doubled = std::min<int64_t>(2 * int64_t{kept.window.size()}, JPEG_STREAM_CARRY + most + TAIL);
+    heap_array<uint8_t> larger = heap_array_new<uint8_t>(std::max<int64_t>(needed, doubled));
     if (!larger) return false;
     std::memcpy(larger.data(), kept.window.data(), JPEG_STREAM_CARRY + kept.size);
     kept.window = std::move(larger);
@@ -35,7 +36,7 @@ bool jpegls_keep_scan(jpegls_kept_scan& kept, jpeg_stream_buf& stream, int64_t m
   const int32_t limit = static_cast<int32_t>(std::min<int64_t>(most, INT32_MAX - JPEG_STREAM_CARRY - TAIL));
   kept.size = 0;
   kept.ops = {.read = read_nothing};
-  kept.window = heap_array_new<uint8_t>(JPEG_STREAM_CARRY + FIRST_CAPACITY + TAIL);
+  kept.window = heap_array_new<uint8_t>(JPEG_STREAM_CARRY + std::min(FIRST_CAPACITY, limit) + TAIL);
   if (!kept.window) return false;
   for (;;) {
     jpeg_stream_gather(stream, 2);
@@ -57,9 +58,9 @@ bool jpegls_keep_scan(jpegls_kept_scan& kept, jpeg_stream_buf& stream, int64_t m
   }
 }
 
-// The read area of the stream begins where the data ends, so that the EOI which a fill puts there leaves the
-// data as it was for the next decoding. The data fills the end of the carry area and lies before the stream's
-// buffer start when it is longer.
+// The stream's buffer is placed so that its read area begins where the data ends: the EOI that a fill writes
+// there leaves the data as it was for the next decoding. The data then begins at a negative position when it is
+// longer than the carry area.
 jpeg_stream_buf jpegls_kept_stream(jpegls_kept_scan& kept) {
   return {.end = JPEG_STREAM_CARRY,
           .pos = JPEG_STREAM_CARRY - kept.size,
