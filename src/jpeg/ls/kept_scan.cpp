@@ -19,7 +19,8 @@ bool append(jpegls_kept_scan& kept, const uint8_t* bytes, int32_t count, int32_t
   if (count > most - kept.size) return false;
   const int32_t needed = JPEG_STREAM_CARRY + kept.size + count + TAIL;
   if (needed > kept.window.size()) {
-    const int64_t doubled = std::min<int64_t>(2 * int64_t{kept.window.size()}, JPEG_STREAM_CARRY + most + TAIL);
+    const int64_t doubled =
+        std::min<int64_t>(2 * int64_t{kept.window.size()}, JPEG_STREAM_CARRY + most + TAIL);
     heap_array<uint8_t> larger = heap_array_new<uint8_t>(std::max<int64_t>(needed, doubled));
     if (!larger) return false;
     std::memcpy(larger.data(), kept.window.data(), JPEG_STREAM_CARRY + kept.size);
@@ -59,8 +60,8 @@ bool jpegls_keep_scan(jpegls_kept_scan& kept, jpeg_stream_buf& stream, int64_t m
 }
 
 // The stream's buffer is placed so that its read area begins where the data ends: the EOI that a fill writes
-// there leaves the data as it was for the next decoding. The data then begins at a negative position when it is
-// longer than the carry area.
+// there leaves the data as it was for the next decoding. The data then begins at a negative position when it
+// is longer than the carry area.
 jpeg_stream_buf jpegls_kept_stream(jpegls_kept_scan& kept) {
   return {.end = JPEG_STREAM_CARRY,
           .pos = JPEG_STREAM_CARRY - kept.size,
