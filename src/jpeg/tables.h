@@ -17,6 +17,9 @@ constexpr int JPEG_DC_LEVEL_SHIFT = 1024;
 constexpr int32_t jpeg_ceil_div(int32_t value, int32_t divisor) { return (value + divisor - 1) / divisor; }
 constexpr int32_t jpeg_round_up(int32_t value, int32_t step) { return jpeg_ceil_div(value, step) * step; }
 
+// What the decoder weighs R, G and B by to make grey: the luminance weights of ITU-R BT.601.
+constexpr double JPEG_LUMA_WEIGHTS[3] = {0.299, 0.587, 0.114};
+
 // From zig-zag order (T.81 figure A.6) to row-major order. Sixteen more entries hold 63, so that a damaged
 // run of zeros that overshoots the block lands on its last coefficient.
 inline constexpr std::array<uint8_t, JPEG_BLOCK_SIZE + 16> JPEG_ZIGZAG = [] {

@@ -97,6 +97,42 @@ TEST(JpegDct, TwelveBitsAgreeWithThePeer) {
   }
 }
 
+// An Adobe segment whose transform is 0 marks R, G and B. Every path and format takes them as they are.
+TEST(JpegDct, ComponentsOfRgbAgreeWithThePeer) {
+  const byte_string files[] = {cjpeg("-rgb", 67, 35), cjpeg("-rgb -sample 2x2 -restart 1", 67, 35),
+                               cjpeg("-rgb -progressive", 67, 35), jpeg_12_bits("-c", 3, 67, 35)};
+  for (const byte_string& file : files) {
+    SCOPED_TRACE(&file - files);
+    const bool twelve_bits = &file == &files[3];
+    const pxcr_image_ptr rgb = decode_jpeg(file, PXCR_FORMAT_AUTO, JPEG_FILTER_REPLICATE);
+    ASSERT_TRUE(rgb);
+    EXPECT_EQ(rgb->format, PXCR_FORMAT_RGB);
+    if (twelve_bits) {
+      EXPECT_GE(psnr(rgb.get(), jpeg_program_decode(file).get(), 12), 60);
+    } else {
+      EXPECT_TRUE(same_samples(rgb.get(), peer_jpeg_decode(file, false).get(), 4));
+      EXPECT_TRUE(agrees_with_peer(file, INTERPOLATE));
+    }
+    // Chroma is repeated, so that every request enlarges it alike.
+    const auto is = [&](pxcr_format format, const pxcr_image* expected) {
+      return same_samples(decode_jpeg(file, format, JPEG_FILTER_REPLICATE).get(), expected);
+    };
+    EXPECT_TRUE(is(PXCR_FORMAT_BGR, pick_channels(rgb.get(), {2, 1, 0}).get()));
+    EXPECT_TRUE(is(PXCR_FORMAT_ARGB, pick_channels(rgb.get(), {-1, 0, 1, 2}).get()));
+    EXPECT_TRUE(is(PXCR_FORMAT_ABGR, pick_channels(rgb.get(), {-1, 2, 1, 0}).get()));
+    EXPECT_TRUE(is(PXCR_FORMAT_AS_STORED, rgb.get()));
+    // The weights of BT.601, rounded down.
+    const pxcr_image_ptr grey = make_picture(rgb->type, 1, 67, 35, [&](int x, int y, int) {
+      const auto at = [&](int c) { return sample_at(rgb.get(), 3 * x + c, y); };
+      return (299 * at(0) + 587 * at(1) + 114 * at(2)) / 1000;
+    });
+    EXPECT_TRUE(is(PXCR_FORMAT_GREY, grey.get()));
+  }
+  // Any other transform, or none, keeps YCbCr.
+  const byte_string rgb = cjpeg("-rgb", 67, 35);
+  EXPECT_LT(psnr(decode_jpeg(patched(rgb, JPEG_APP14, 15, {1})).get(), peer_jpeg_decode(rgb).get()), 20);
+}
+
 // The 4:2:0 samples of a 24 x 40 frame, and of its padding to 32 x 48, enlarged by the triangle filter with
 // an edge after `edge_column` columns and below every `edge_rows` rows. Then converted to RGB.
 pxcr_image_ptr interpolated_rgb(const byte_string& file, int edge_column, int edge_rows) {

@@ -43,13 +43,14 @@ TEST(JpegLsDecode, AgreesWithThePeerAtEveryInterleaveNearAndRestart) {
     const pxcr_image_ptr picture = varied_picture(3, depth);
     for (const std::string options : {"0 -m 1", "0 -z 5", "1 -z 1", "1 -z 5 -m 1", "2 -z 7", "2 -m 1"}) {
       SCOPED_TRACE(std::to_string(depth) + " bits, -ls " + options);
-      // The peer states its thresholds, which are T.87's defaults, only for near-lossless coding.
+      // The peer states its thresholds, which are T.87's defaults, only for near-lossless coding. Beyond 12
+      // bits those differ from ours, and the decoder must find them.
       byte_string file = peer_encode(picture.get(), depth, "-ls " + options);
       const pxcr_image_ptr expected = peer_decode(file);
-      const bool stated = options.ends_with("-m 1");
-      if (stated && depth <= 12) file = without_segment(file, JPEG_LSE);
-      if (!stated && depth > 12) file = with_segment_before_scan(file, JPEG_LSE, presets(0, 18, 67, 276, 0));
       EXPECT_TRUE(same_samples(decode(file).get(), expected.get()));
+      if (options.ends_with("-m 1")) {
+        EXPECT_TRUE(same_samples(decode(without_segment(file, JPEG_LSE)).get(), expected.get()));
+      }
     }
   }
 }
@@ -59,6 +60,13 @@ TEST(JpegLsDecode, ReadsThePhotographAsFfmpegWritesIt) {
   const auto format = avcodec_format::jpeg_ls;
   EXPECT_TRUE(same_samples(decode(avcodec_encode(format, avcodec_picture_from(format, photo.get()))).get(),
                            photo.get()));
+  // Without thresholds, which are then T.87's. The data is kept, in a buffer that grows.
+  const pxcr_image_ptr deep = varied_picture(1, 16, 600, 400);
+  const byte_string file = avcodec_encode_grey16(deep.get());
+  EXPECT_ANY_THROW(marker_at(file, JPEG_LSE)) << "thresholds stated";
+  EXPECT_GT(file.size(), 1 << 17);
+  EXPECT_TRUE(same_samples(avcodec_decode_grey16(file).get(), deep.get()));
+  EXPECT_TRUE(same_samples(decode(file).get(), deep.get()));
 }
 
 TEST(JpegLsDecode, EachScanHasItsOwnNearAndComponent) {
@@ -94,14 +102,36 @@ TEST(JpegLsDecode, HonoursAnyMaxvalAndReset) {
   }
 }
 
-TEST(JpegLsDecode, UnstatedThresholdsBeyond12BitsAreOursOrGiveNoImage) {
-  for (const int depth : {13, 16}) {
+// Our encoder once left them unstated, and coded with its own.
+TEST(JpegLsDecode, UnstatedThresholdsBeyond12BitsAreOursOrThoseOfT87) {
+  for (const int depth : {13, 14, 15, 16}) {
+    SCOPED_TRACE(depth);
     const pxcr_image_ptr picture = varied_picture(3, depth);
     const byte_string ours =
         without_segment(encode_jpeg(picture.get(), {.mode = JPEG_MODE_LS, .depth = depth}), JPEG_LSE);
     EXPECT_TRUE(same_samples(decode(ours).get(), picture.get()));
-    EXPECT_FALSE(decode(peer_encode(picture.get(), depth, "-ls 1")));
+    for (const char* interleave : {"0", "1 -z 3", "2"}) {
+      const byte_string theirs = peer_encode(picture.get(), depth, std::string("-ls ") + interleave);
+      EXPECT_TRUE(same_samples(decode(theirs).get(), picture.get())) << interleave;
+      // Data that goes on after the picture fits neither.
+      EXPECT_FALSE(decode(spliced(theirs, theirs.size() - 2, 0, {0x55, 0x55}))) << interleave;
+    }
   }
+}
+
+TEST(JpegLsDecode, ScansReadTwiceSurviveBadLuck) {
+  const pxcr_image_ptr picture = varied_picture(3, 16, 12, 20);
+  const byte_string file = peer_encode(picture.get(), 16, "-ls 1 -z 3");
+  pxcr_image_ptr slowly = jpeg_decoding(file, 1).decode();
+  ASSERT_TRUE(slowly);
+  slowly->type = PXCR_TYPE_U16;
+  EXPECT_TRUE(same_samples(slowly.get(), picture.get()));
+  fail_each_allocation([&] {
+    const pxcr_image_ptr image = decode(file);
+    EXPECT_TRUE(!image || same_samples(image.get(), picture.get()));
+    return image != nullptr;
+  });
+  for (size_t length = 0; length < file.size() - 2; ++length) EXPECT_FALSE(decode(first_bytes(file, length)));
 }
 
 TEST(JpegLsDecode, AppliesTheMappingTableThatTheScanSelects) {
@@ -113,6 +143,11 @@ TEST(JpegLsDecode, AppliesTheMappingTableThatTheScanSelects) {
   const auto mapped = [&](uint8_t selector, pxcr_format format = PXCR_FORMAT_AUTO) {
     return samples_of(decode(patched(file, JPEG_SOS, 6, {selector}), format));
   };
+  // The header tells the channels that the decoding gives, or would give if the table had every entry.
+  const auto header_channels = [&](uint8_t selector) {
+    const jpeg_decoding decoding(patched(file, JPEG_SOS, 6, {selector}));
+    return pxcr_image_ptr(jpeg_decode_get_size(decoding.decoder.get()))->channels;
+  };
   add_table({5, 3, 0, 0, 0, 10, 11, 12, 20, 21, 22, 30, 31, 32});
   add_table({200, 4, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 0xD9, 0xFF, 0});
   add_table({6, 1, 7, 8, 9});
@@ -122,6 +157,8 @@ TEST(JpegLsDecode, AppliesTheMappingTableThatTheScanSelects) {
   EXPECT_EQ(mapped(0), (samples{3, 2, 1})) << "none selected";
   EXPECT_EQ(mapped(6), samples{}) << "an index without an entry";
   EXPECT_EQ(mapped(7), samples{}) << "not defined";
+  EXPECT_EQ(std::vector({header_channels(5), header_channels(200), header_channels(0), header_channels(7)}),
+            std::vector({3, 4, 1, 1}));
   add_table({0, 1, 6, 7, 8, 9});
   EXPECT_EQ(mapped(0), (samples{9, 8, 7}));
 
@@ -139,6 +176,8 @@ TEST(JpegLsDecode, RefusesWhatItCannotShow) {
   EXPECT_FALSE(decode(patched(file, JPEG_SOS, 13, {1}))) << "point transform";
   EXPECT_FALSE(decode(with_segment_before_scan(file, JPEG_LSE, presets(256, 0, 0, 0, 0)))) << "MAXVAL";
   EXPECT_FALSE(decode(with_segment_before_scan(file, JPEG_LSE, {2, 1, 0, 9}))) << "entries of no width";
+  const byte_string oversize = with_segment_before_scan(file, JPEG_LSE, {4, 2, 0, 45, 0, 22});
+  EXPECT_FALSE(decode(patched(oversize, JPEG_SOF55, 5, {0, 0}))) << "height in an LSE segment";
 }
 
 }  // namespace

@@ -68,6 +68,27 @@ byte_string avcodec_encode(avcodec_format format, const avcodec_picture& picture
   return {packet->data, packet->data + packet->size};
 }
 
+byte_string avcodec_encode_grey16(const pxcr_image* grey) {
+  avcodec_picture frame = owned(av_frame_alloc(), av_frame_free);
+  frame->format = AV_PIX_FMT_GRAY16LE;
+  frame->width = grey->width;
+  frame->height = grey->height;
+  require(av_frame_get_buffer(frame.get(), 0) == 0);
+  for (int y = 0; y < grey->height; ++y) {
+    auto* row = reinterpret_cast<uint16_t*>(frame->data[0] + y * frame->linesize[0]);
+    std::copy_n(pxcr_image_row<uint16_t>(grey, y), grey->width, row);
+  }
+  return avcodec_encode(avcodec_format::jpeg_ls, frame);
+}
+
+pxcr_image_ptr avcodec_decode_grey16(const byte_string& file) {
+  const avcodec_picture picture = avcodec_decode(avcodec_format::jpeg_ls, file);
+  require(picture->format == AV_PIX_FMT_GRAY16LE);
+  return make_picture(PXCR_TYPE_U16, 1, picture->width, picture->height, [&](int x, int y, int) {
+    return reinterpret_cast<const uint16_t*>(picture->data[0] + y * picture->linesize[0])[x];
+  });
+}
+
 avcodec_picture avcodec_decode(avcodec_format format, const byte_string& file) {
   const AVCodec* codec =
       avcodec_find_decoder(format == avcodec_format::jpeg_ls ? AV_CODEC_ID_JPEGLS : AV_CODEC_ID_MJPEG);

@@ -1,4 +1,5 @@
-// FFmpeg's lossless JPEG and JPEG-LS codecs, on one thread, for 8-bit RGB. Whatever goes wrong throws.
+// FFmpeg's lossless JPEG and JPEG-LS codecs, on one thread, for 8-bit RGB, and its JPEG-LS for grey of 16
+// bits. Whatever goes wrong throws.
 #pragma once
 
 #include <memory>
@@ -18,3 +19,7 @@ pxcr_image_ptr avcodec_picture_to_rgb(const avcodec_picture& picture);
 
 byte_string avcodec_encode(avcodec_format format, const avcodec_picture& picture);
 avcodec_picture avcodec_decode(avcodec_format format, const byte_string& file);
+
+// A one-channel U16 image. FFmpeg writes 16 bits, whatever the samples need, and no thresholds.
+byte_string avcodec_encode_grey16(const pxcr_image* grey);
+pxcr_image_ptr avcodec_decode_grey16(const byte_string& file);

@@ -12,10 +12,15 @@
 
 namespace {
 
+// An Adobe segment whose transform is 0 says that three DCT components are not YCbCr, but R, G and B.
+bool holds_rgb(const jpeg_decoder& decoder) {
+  return jpeg_dec_has(decoder, JPEG_DEC_ADOBE) && !jpeg_dec_has(decoder, JPEG_DEC_ADOBE_TRANSFORM);
+}
+
 pxcr_format colour_type(const jpeg_decoder& decoder) {
   const bool lossless = jpeg_dec_has(decoder, JPEG_DEC_LOSSLESS);
   if (decoder.nf == 1) return PXCR_FORMAT_GREY;
-  if (decoder.nf == 3) return lossless ? PXCR_FORMAT_RGB : PXCR_FORMAT_YCBCR;
+  if (decoder.nf == 3) return lossless || holds_rgb(decoder) ? PXCR_FORMAT_RGB : PXCR_FORMAT_YCBCR;
   if (decoder.nf != 4) return PXCR_FORMAT_AS_STORED;
   if (jpeg_dec_has(decoder, JPEG_DEC_ADOBE_TRANSFORM)) return PXCR_FORMAT_YCCK;
   if (jpeg_dec_has(decoder, JPEG_DEC_ADOBE)) return PXCR_FORMAT_CMYK;
@@ -24,7 +29,7 @@ pxcr_format colour_type(const jpeg_decoder& decoder) {
 
 // The multiple of pixels to which jpeg_decode_get_size rounds a row.
 int32_t reported_row_step(const jpeg_decoder& decoder) {
-  if (decoder.map_width != 0 || jpeg_dec_has(decoder, JPEG_DEC_JPEGLS)) return 8;
+  if (jpeg_dec_has(decoder, JPEG_DEC_JPEGLS)) return 8;
   if (jpeg_dec_has(decoder, JPEG_DEC_LOSSLESS)) return 1;
   return decoder.nf == 1 ? 8 : 16;
 }
@@ -69,7 +74,8 @@ int32_t jpeg_decode_init(jpeg_decoder** decoder, const jpeg_stream_ops* ops) {
 pxcr_image* jpeg_decode_get_size(const jpeg_decoder* decoder) {
   if (jpeg_dec_has(*decoder, JPEG_DEC_REFUSED)) return nullptr;
   const pxcr_type type = jpeg_dec_sample_type(*decoder);
-  const int32_t channels = decoder->map_width != 0 ? decoder->map_width : decoder->nf;
+  const jpegls_mapping_table* map = jpeg_dec_selected_map(*decoder);
+  const int32_t channels = map ? map->width : decoder->nf;
   const int32_t row_pixels = jpeg_round_up(decoder->frame_width, reported_row_step(*decoder));
   pxcr_image* header = pxcr_image_wrap(type, channels, decoder->frame_width, decoder->frame_height,
                                        row_pixels * channels * pxcr_element_size(type), nullptr);

@@ -68,7 +68,6 @@ struct jpeg_decoder {
   int32_t ls_near = 0, ls_ilv = 0, ls_pt = 0;
   jpegls_presets ls_presets;
   heap_array<jpegls_mapping_table> maps;  // by identifier, once there is one
-  int32_t map_width = 0;                  // of the last mapping table read; 0 for none
   jpeg_per_component<bool> ls_coded{};    // whether a scan has had the component
 
   heap_object<jpeg_sequential_work> sequential;
@@ -102,6 +101,14 @@ inline int jpeg_dec_scan_component(const jpeg_decoder& decoder, int k) {
     if (decoder.comp_id[c] == decoder.scan_cs[k]) return c;
   }
   return -1;
+}
+
+// The mapping table that the current JPEG-LS scan selects, in the frames that are mapped: those of one
+// component. Null for none, or one that is not defined. The header reading takes the first scan's selector.
+inline const jpegls_mapping_table* jpeg_dec_selected_map(const jpeg_decoder& decoder) {
+  if (!jpeg_dec_has(decoder, JPEG_DEC_JPEGLS) || decoder.nf > 1 || !decoder.maps) return nullptr;
+  const jpegls_mapping_table& table = decoder.maps[decoder.scan_tm[0]];
+  return table.width > 0 ? &table : nullptr;
 }
 
 // The tables that scan position k selects; null for one that is not defined.

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr double LUMA_WEIGHTS[3] = {0.299, 0.587, 0.114};
-
 // What decoded samples of so many channels are. Four from one component are the entries of a mapping table.
 pxcr_format stored_format(const jpeg_decoder& decoder, int32_t channels) {
   switch (channels) {
@@ -104,7 +102,7 @@ void jpeg_dec_convert_3ch(const jpeg_decoder& decoder, const pxcr_image* source)
   if (decoder.req_format == PXCR_FORMAT_GREY) {
     pxcr_image grey = as_unsigned(decoder.image);
     const pxcr_image rgb = as_unsigned(source);
-    pxcr_image_channels_to_mono(&grey, &rgb, LUMA_WEIGHTS);
+    pxcr_image_channels_to_mono(&grey, &rgb, JPEG_LUMA_WEIGHTS);
     return;
   }
   const int32_t alpha = opaque_alpha(decoder, source);
@@ -112,7 +110,8 @@ void jpeg_dec_convert_3ch(const jpeg_decoder& decoder, const pxcr_image* source)
 }
 
 int32_t weigh(const uint8_t* c) {
-  return pxcr_saturate<uint8_t>(c[0] * LUMA_WEIGHTS[0] + c[1] * LUMA_WEIGHTS[1] + c[2] * LUMA_WEIGHTS[2]);
+  return pxcr_saturate<uint8_t>(c[0] * JPEG_LUMA_WEIGHTS[0] + c[1] * JPEG_LUMA_WEIGHTS[1] +
+                                c[2] * JPEG_LUMA_WEIGHTS[2]);
 }
 
 // The light that an ink and the black ink leave.

@@ -73,6 +73,14 @@ void read_scan(jpeg_decoder& decoder) {
   if (!valid || !jpeg_dec_decode_scan(decoder)) decoder.dec_flags |= JPEG_DEC_FAILED;
 }
 
+// The header tells the channels of the image, which a mapping table sets, and the first scan selects the
+// table. The scan header is left to be read by the decoding.
+void peek_mapping_selector(jpeg_decoder& decoder) {
+  constexpr int32_t selector_offset = 4;  // after the length, the count and the first component's identifier
+  jpeg_stream_gather(decoder.stream, selector_offset + 1);
+  decoder.scan_tm[0] = decoder.stream.buf[decoder.stream.pos + selector_offset];
+}
+
 }  // namespace
 
 bool jpeg_dec_read_header(jpeg_decoder& decoder) {
@@ -82,7 +90,9 @@ bool jpeg_dec_read_header(jpeg_decoder& decoder) {
   decoder.dec_flags |= frame_flags(decoder.marker);
   if (!jpeg_dec_read_sof(decoder) || is_cut(decoder)) return false;
   read_tables(decoder);
-  return !starts_frame(decoder.marker);
+  if (starts_frame(decoder.marker)) return false;
+  if (decoder.marker == JPEG_SOS && jpeg_dec_has(decoder, JPEG_DEC_JPEGLS)) peek_mapping_selector(decoder);
+  return true;
 }
 
 // A second frame header ends the walk like an EOI: what follows it belongs to another picture.

@@ -15,7 +15,10 @@ bool is_common(pxcr_format format) {
 }
 
 bool is_inks(pxcr_format source) { return source == PXCR_FORMAT_CMYK || source == PXCR_FORMAT_YCCK; }
-bool is_ycbcr(pxcr_format source) { return source == PXCR_FORMAT_YCBCR || source == PXCR_FORMAT_YCBCR_ALPHA; }
+// Components of colour, which are laid out and enlarged alike whatever they stand for.
+bool is_colour(pxcr_format source) {
+  return source == PXCR_FORMAT_YCBCR || source == PXCR_FORMAT_YCBCR_ALPHA || source == PXCR_FORMAT_RGB;
+}
 
 bool is_full_size(const jpeg_frame_geometry& frame, int c) {
   return frame.h[c] == frame.hmax && frame.v[c] == frame.vmax;
@@ -89,7 +92,7 @@ std::optional<jpeg_output_plan> plan_8_bits(jpeg_decoder& decoder, const jpeg_fr
   decoder.req_format = format;
 
   jpeg_output_plan plan = basic_plan(decoder, frame, format);
-  if (!is_rgb24(format) || !is_ycbcr(plan.source)) return plan;
+  if (!is_rgb24(format) || !is_colour(plan.source)) return plan;
   pad_stride_to_16(plan);
   if (!has_usual_sampling(decoder, frame)) return plan;
   // Here chroma is interpolated across MCU rows too. Its right and bottom edges are those of the last MCU for
@@ -112,21 +115,12 @@ jpeg_output_plan plan_12_bits(jpeg_decoder& decoder, const jpeg_frame_geometry& 
   if (convertible || decoder.req_format != decoder.colour_type) decoder.req_format = format;
 
   jpeg_output_plan plan = basic_plan(decoder, frame, format);
-  if (is_rgb(format) && is_ycbcr(plan.source)) pad_stride_to_16(plan);
+  if (is_rgb(format) && is_colour(plan.source)) pad_stride_to_16(plan);
   plan.chroma.interpolate_2x2 = false;
   return plan;
 }
 
-}  // namespace
-
-std::optional<jpeg_output_plan> jpeg_dec_plan_sequential(jpeg_decoder& decoder,
-                                                         const jpeg_frame_geometry& frame) {
-  return jpeg_dec_has(decoder, JPEG_DEC_HIGH_PRECISION) ? plan_12_bits(decoder, frame)
-                                                        : plan_8_bits(decoder, frame);
-}
-
-std::optional<jpeg_output_plan> jpeg_dec_plan_progressive(jpeg_decoder& decoder,
-                                                          const jpeg_frame_geometry& frame) {
+std::optional<jpeg_output_plan> plan_progressive(jpeg_decoder& decoder, const jpeg_frame_geometry& frame) {
   const pxcr_format format =
       decoder.req_format == PXCR_FORMAT_AUTO ? automatic_format(decoder) : decoder.req_format;
   const bool grey = decoder.nf == 1 || format == PXCR_FORMAT_GREY;
@@ -138,4 +132,36 @@ std::optional<jpeg_output_plan> jpeg_dec_plan_progressive(jpeg_decoder& decoder,
   if (!grey) extend_to_whole_mcus(plan, frame);
   plan.chroma.interpolate_2x1 = plan.chroma.interpolate_2x2 = true;
   return plan;
+}
+
+// Grey from R, G and B is the weighted sum of the pixels that a request for RGB gives, laid out alike.
+template <auto Plan>
+std::optional<jpeg_output_plan> plan_any(jpeg_decoder& decoder, const jpeg_frame_geometry& frame) {
+  const bool weighs_rgb = decoder.req_format == PXCR_FORMAT_GREY && decoder.colour_type == PXCR_FORMAT_RGB;
+  if (!weighs_rgb) return Plan(decoder, frame);
+  decoder.req_format = PXCR_FORMAT_RGB;
+  std::optional<jpeg_output_plan> plan = Plan(decoder, frame);
+  decoder.req_format = PXCR_FORMAT_GREY;
+  if (plan) {
+    plan->format = PXCR_FORMAT_GREY;
+    plan->channels = 1;
+  }
+  return plan;
+}
+
+std::optional<jpeg_output_plan> plan_sequential(jpeg_decoder& decoder, const jpeg_frame_geometry& frame) {
+  return jpeg_dec_has(decoder, JPEG_DEC_HIGH_PRECISION) ? plan_12_bits(decoder, frame)
+                                                        : plan_8_bits(decoder, frame);
+}
+
+}  // namespace
+
+std::optional<jpeg_output_plan> jpeg_dec_plan_sequential(jpeg_decoder& decoder,
+                                                         const jpeg_frame_geometry& frame) {
+  return plan_any<plan_sequential>(decoder, frame);
+}
+
+std::optional<jpeg_output_plan> jpeg_dec_plan_progressive(jpeg_decoder& decoder,
+                                                          const jpeg_frame_geometry& frame) {
+  return plan_any<plan_progressive>(decoder, frame);
 }

@@ -44,9 +44,24 @@ colour_rows<Sample> colours_of_grey_or_ycbcr(const component_rows<Sample>& c, in
                                              const pxcr_image* scratch) {
   const auto row = [&](scratch_row index) { return pxcr_image_row<Sample>(scratch, index); };
   if (source == PXCR_FORMAT_GREY) return {c[0], c[0], c[0], row(OPAQUE)};
+  if (source == PXCR_FORMAT_RGB) return {c[0], c[1], c[2], row(OPAQUE)};
   jpeg_row_kernels<Sample>::ycbcr_to_rgb(row(PIXELS), c[0], c[1], c[2], n);
   jpeg_row_kernels<Sample>::deinterleave3(row(RED), row(GREEN), row(BLUE), row(PIXELS), n);
   return {row(RED), row(GREEN), row(BLUE), source == PXCR_FORMAT_YCBCR_ALPHA ? c[3] : row(OPAQUE)};
+}
+
+// Grey from R, G and B, weighed as in lossless frames. Samples of 12 bits are weighed as the unsigned values
+// that they are.
+template <typename Sample>
+void weigh_rgb(Sample* dst, const component_rows<Sample>& c, int32_t n, const pxcr_image* scratch) {
+  Sample* rgb = pxcr_image_row<Sample>(scratch, PIXELS);
+  jpeg_row_kernels<Sample>::interleave3(rgb, c[0], c[1], c[2], n);
+  const pxcr_type type = scratch->type == PXCR_TYPE_S16 ? PXCR_TYPE_U16 : scratch->type;
+  const int32_t grey_bytes = n * static_cast<int32_t>(sizeof(Sample));
+  pxcr_image grey, colours;
+  pxcr_image_fill_header(&grey, type, 1, n, 1, grey_bytes, dst);
+  pxcr_image_fill_header(&colours, type, 3, n, 1, 3 * grey_bytes, rgb);
+  pxcr_image_channels_to_mono(&grey, &colours, JPEG_LUMA_WEIGHTS);
 }
 
 // Files with an Adobe segment store inks inverted, 255 for none: a value is the light that its ink lets
@@ -131,6 +146,10 @@ void jpeg_dec_make_pixels(Sample* dst, const component_rows<Sample>& components,
       pxcr_jpeg_ycbcr_to_argb(dst, components[0], components[1], components[2], n);
       return;
     }
+  }
+  if (plan.source == PXCR_FORMAT_RGB && plan.format == PXCR_FORMAT_GREY) {
+    weigh_rgb(dst, components, n, scratch);
+    return;
   }
   if (plan.source != PXCR_FORMAT_GREY && plan.format == PXCR_FORMAT_RGB) {
     jpeg_row_kernels<Sample>::ycbcr_to_rgb(dst, components[0], components[1], components[2], n);

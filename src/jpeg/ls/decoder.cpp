@@ -6,6 +6,7 @@
 #include "jpeg/decode/lossless_output.h"
 #include "jpeg/decode/paths.h"
 #include "jpeg/decode/segments.h"
+#include "jpeg/ls/kept_scan.h"
 #include "jpeg/ls/line_decoder.h"
 #include "jpeg/ls/mapping.h"
 #include "jpeg/markers.h"
@@ -14,6 +15,7 @@ namespace {
 
 struct ls_scan {
   jpeg_decoder& decoder;
+  jpeg_stream_buf* stream;  // the decoder's, or one over the scan's kept data
   const jpegls_mapping_table* map = nullptr;
   jpeg_per_component<int32_t> channels{};  // of the image, by scan position
   heap_object<jpegls_state> state{};
@@ -31,10 +33,8 @@ bool scan_is_supported(const jpeg_decoder& decoder) {
 // identifier too. False when the scan selects a table that is not there.
 bool select_mapping_table(ls_scan& scan) {
   const jpeg_decoder& decoder = scan.decoder;
-  if (decoder.nf > 1) return true;
-  const int32_t id = decoder.scan_tm[0];
-  if (decoder.maps && decoder.maps[id].width > 0) scan.map = &decoder.maps[id];
-  return scan.map || id == 0;
+  scan.map = jpeg_dec_selected_map(decoder);
+  return scan.map || decoder.nf > 1 || decoder.scan_tm[0] == 0;
 }
 
 // Among the components that no scan has coded: the one that the selector names, or else the first.
@@ -63,12 +63,23 @@ bool begin_scan(ls_scan& scan) {
   if (!scan_is_supported(decoder) || !select_mapping_table(scan)) return false;
   if (decoder.comps_done == 0 && !obtain_images(scan)) return false;
   for (int32_t k = 0; k < decoder.ns; ++k) scan.channels[k] = claim_component(decoder, decoder.scan_cs[k]);
-  scan.state =
-      jpegls_state_create(jpegls_derive_parameters(decoder.precision, decoder.ls_presets, decoder.ls_near),
-                          decoder.frame_width, decoder.ns);
+  return true;
+}
+
+// A fresh coding state, and a reader at the start of the data.
+bool begin_coding(ls_scan& scan, jpegls_defaults defaults) {
+  const jpeg_decoder& decoder = scan.decoder;
+  const jpegls_parameters parameters =
+      jpegls_derive_parameters(decoder.precision, decoder.ls_presets, decoder.ls_near, defaults);
+  scan.state = jpegls_state_create(parameters, decoder.frame_width, decoder.ns);
   if (!scan.state) return false;
   scan.region_table = jpegls_dec_region_table(*scan.state);
-  return scan.region_table && jpegls_reader_create(scan.reader, decoder.frame_width * decoder.ns);
+  if (!scan.region_table) return false;
+  if (scan.reader.buffer) {
+    jpegls_reader_restart(scan.reader);
+    return true;
+  }
+  return jpegls_reader_create(scan.reader, decoder.frame_width * decoder.ns);
 }
 
 void decode_row(ls_scan& scan) {
@@ -103,7 +114,7 @@ bool must_end_exactly(const jpeg_decoder& decoder) {
 
 // The rows of one restart interval. Those for which no data is left stay blank.
 bool decode_segment(ls_scan& scan, int32_t top, int32_t bottom) {
-  jpeg_stream_buf& stream = scan.decoder.stream;
+  jpeg_stream_buf& stream = *scan.stream;
   int32_t y = top;
   for (; y < bottom && jpegls_dec_fill(scan.reader, stream); ++y) {
     decode_row(scan);
@@ -115,8 +126,8 @@ bool decode_segment(ls_scan& scan, int32_t top, int32_t bottom) {
 
 // Coding starts afresh behind a restart marker (T.87 D.2). False when the data ends instead.
 bool restart(ls_scan& scan) {
-  if (!jpeg_is_restart_marker(jpeg_dec_find_marker(scan.decoder.stream))) return false;
-  jpeg_dec_next_marker(scan.decoder.stream);
+  if (!jpeg_is_restart_marker(jpeg_dec_find_marker(*scan.stream))) return false;
+  jpeg_dec_next_marker(*scan.stream);
   jpegls_reader_restart(scan.reader);
   jpegls_state_reset(*scan.state);
   return true;
@@ -133,11 +144,40 @@ bool jpegls_dec_scan(ls_scan& scan) {
   return true;
 }
 
+// The most bytes that the data of a scan can take: every sample at its longest code, every byte stuffed, and
+// a restart marker after every line.
+int64_t most_scan_bytes(const jpeg_decoder& decoder, const jpegls_reader& reader) {
+  constexpr int64_t restart_and_padding = 4;
+  return (2 * static_cast<int64_t>(reader.line_bytes) + restart_and_padding) * decoder.frame_height;
+}
+
+// Beyond 12 bits, thresholds left unstated are ours in the files that our encoder wrote, and T.87's in those
+// of other encoders. Only the right ones end the data with the picture, so the scan is kept and decoded with
+// each in turn until one does.
+bool decode_with_either_defaults(ls_scan& scan) {
+  jpegls_kept_scan kept;
+  if (!begin_coding(scan, JPEGLS_OWN_DEFAULTS) ||
+      !jpegls_keep_scan(kept, scan.decoder.stream, most_scan_bytes(scan.decoder, scan.reader)))
+    return false;
+  for (const jpegls_defaults defaults : {JPEGLS_OWN_DEFAULTS, JPEGLS_STANDARD_DEFAULTS}) {
+    jpeg_stream_buf stream = jpegls_kept_stream(kept);
+    scan.stream = &stream;
+    if (defaults != JPEGLS_OWN_DEFAULTS && !begin_coding(scan, defaults)) return false;
+    if (jpegls_dec_scan(scan)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool jpeg_dec_ls_decode(jpeg_decoder& decoder) {
-  ls_scan scan{decoder};
-  if (!begin_scan(scan) || !jpegls_dec_scan(scan)) return false;
+  ls_scan scan{decoder, &decoder.stream};
+  if (!begin_scan(scan)) return false;
+  if (must_end_exactly(decoder)) {
+    if (!decode_with_either_defaults(scan)) return false;
+  } else if (!begin_coding(scan, JPEGLS_OWN_DEFAULTS) || !jpegls_dec_scan(scan)) {
+    return false;
+  }
   decoder.comps_done += decoder.ns;
   return true;
 }

@@ -22,7 +22,6 @@ bool read_mapping_table(jpeg_decoder& decoder, int32_t segment_length) {
   if (width == 0 || !decoder.maps || !bytes) return false;
   for (uint8_t& byte : bytes) byte = jpeg_dec_read_u8(decoder.stream);
   decoder.maps[id] = {width, std::move(bytes)};
-  decoder.map_width = width;
   return true;
 }
 

@@ -17,20 +17,26 @@ int32_t threshold_factor(int32_t maxval) { return (maxval + 128) / 256; }
 
 int32_t bits_to_hold(int32_t value) { return std::bit_width(static_cast<uint32_t>(value)); }
 
+// T.87 takes MAXVAL as 4095 at most here. We do not, because stored files depend on that.
+int32_t default_factor(int32_t maxval, jpegls_defaults defaults) {
+  const int32_t factor = threshold_factor(maxval);
+  return defaults == JPEGLS_STANDARD_DEFAULTS ? std::min(factor, STANDARD_FACTOR_LIMIT) : factor;
+}
+
 // The default of threshold 1, 2 or 3, before it is clamped.
-int32_t scaled_threshold(int32_t number, int32_t maxval, int32_t near) {
+int32_t scaled_threshold(int32_t number, int32_t maxval, int32_t near, jpegls_defaults defaults) {
   constexpr int32_t of_8_bits[] = {3, 7, 21};
   const int32_t basic = of_8_bits[number - 1];
   const int32_t least = number + 1;
   const int32_t tolerance = (2 * number + 1) * near;
-  if (maxval >= 128) return threshold_factor(maxval) * (basic - least) + least + tolerance;
+  if (maxval >= 128) return default_factor(maxval, defaults) * (basic - least) + least + tolerance;
   return std::max(least, basic / (256 / (maxval + 1)) + tolerance);
 }
 
-void jpegls_default_thresholds(jpegls_parameters& parameters) {
+void jpegls_default_thresholds(jpegls_parameters& parameters, jpegls_defaults defaults) {
   const auto settle = [&](int32_t& threshold, int32_t number, int32_t floor) {
     if (threshold > 0) return;
-    const int32_t scaled = scaled_threshold(number, parameters.maxval, parameters.near);
+    const int32_t scaled = scaled_threshold(number, parameters.maxval, parameters.near, defaults);
     threshold = scaled < floor || scaled > parameters.maxval ? floor : scaled;
   };
   settle(parameters.t1, 1, parameters.near + 1);
@@ -44,7 +50,8 @@ bool jpegls_parameters_are_legal(int32_t precision, const jpegls_presets& preset
   return presets.maxval <= largest_sample(precision) && near <= maxval_of(precision, presets) / 2;
 }
 
-jpegls_parameters jpegls_derive_parameters(int32_t precision, const jpegls_presets& presets, int32_t near) {
+jpegls_parameters jpegls_derive_parameters(int32_t precision, const jpegls_presets& presets, int32_t near,
+                                           jpegls_defaults defaults) {
   const int32_t maxval = maxval_of(precision, presets);
   const int32_t quant_step = 2 * near + 1;
   const int32_t range = (maxval + 2 * near) / quant_step + 1;
@@ -61,7 +68,7 @@ jpegls_parameters jpegls_derive_parameters(int32_t precision, const jpegls_prese
                                .range = range,
                                .qbpp = qbpp,
                                .limit_prefix = limit - qbpp - 1};
-  jpegls_default_thresholds(parameters);
+  jpegls_default_thresholds(parameters, defaults);
   return parameters;
 }
 

@@ -18,6 +18,12 @@ enum jpegls_interleave : uint8_t {
   JPEGLS_ILV_SAMPLE = 2,
 };
 
+// Whose defaults fill the thresholds that a stream leaves unstated. They differ beyond 12 bits.
+enum jpegls_defaults : uint8_t {
+  JPEGLS_OWN_DEFAULTS,       // what this codec has always coded with, and its encoder did not state
+  JPEGLS_STANDARD_DEFAULTS,  // T.87's (C.2.4.1.1.1)
+};
+
 // What an LSE segment may state. 0 asks for the default.
 struct jpegls_presets {
   int32_t maxval = 0;
@@ -41,7 +47,8 @@ struct jpegls_parameters {
 // Whether MAXVAL and NEAR lie in the ranges that T.87 gives them, which the coders rely on.
 bool jpegls_parameters_are_legal(int32_t precision, const jpegls_presets& presets, int32_t near);
 
-jpegls_parameters jpegls_derive_parameters(int32_t precision, const jpegls_presets& presets, int32_t near);
+jpegls_parameters jpegls_derive_parameters(int32_t precision, const jpegls_presets& presets, int32_t near,
+                                           jpegls_defaults defaults = JPEGLS_OWN_DEFAULTS);
 
 // T.87's default thresholds stop growing at 12 bits. Ours go on, because stored files depend on that. So
 // beyond 12 bits a stream that leaves a threshold to the default means different things to different codecs.

@@ -23,16 +23,19 @@ import com.dax.pixcraft.pxcr.pixCraftException;
  * }</pre>
  *
  * <p>Samples of up to 8 bits come as {@link Image#TYPE_U8}; deeper ones as {@link Image#TYPE_S16} whose values are to
- * be read as unsigned. They are never scaled. Three DCT components are always taken as YCbCr.
+ * be read as unsigned. They are never scaled. Three DCT components are taken as YCbCr, unless an Adobe segment with
+ * transform 0 says that they are R, G and B.
  *
  * <p>These give no image: arithmetic-coded and hierarchical streams; frames whose height is left to a DNL marker;
  * scans whose tables are missing; progressive frames of 12 bits, of two or four components, or sampled other than
- * 4:4:4, 4:2:2 or 4:2:0 (though their first component can be had as grey if it is 8 bits and of full size); lossless
- * and JPEG-LS frames of several components that are not all sampled 1x1; lossless frames of several scans, of two
- * components, of four beyond 8 bits, or with restarts within a row; and JPEG-LS frames with a point transform.
+ * 4:4:4, 4:2:2 or 4:2:0 (though the first component of one that is not RGB can be had as grey if it is 8 bits and of
+ * full size); lossless and JPEG-LS frames of several components that are not all sampled 1x1; lossless frames of
+ * several scans, of two components, of four beyond 8 bits, or with restarts within a row; and JPEG-LS frames with a
+ * point transform, or whose size is given in an LSE segment of id 4.
  *
- * <p>A JPEG-LS frame of 13 to 16 bits that states no thresholds is read with this library's own defaults, which are not
- * those of T.87. Unless its data then ends exactly with the picture it gives no image, even if it is merely cut short.
+ * <p>A JPEG-LS frame of 13 to 16 bits that leaves a threshold unstated is read with this library's own defaults, which
+ * its encoder once used without stating them, and if its data then does not end exactly with the picture, with those
+ * of T.87. Unless one of them ends the data exactly with the picture it gives no image, even if it is merely cut short.
  */
 public final class Decoder {
   static {
@@ -105,7 +108,8 @@ public final class Decoder {
 
   /**
    * Describes the frame without decoding it, with the channels that it stores and the format that has been asked for.
-   * The decoded image may have other channels and another stride, so size arrays by what {@link #njpeg_decode} reports.
+   * A JPEG-LS frame whose scan selects a mapping table stores the channels of the table's entries. The decoded image
+   * may have other channels and another stride, so size arrays by what {@link #njpeg_decode} reports.
    *
    * @param handle the decoder
    * @param info receives the description, indexed by the {@code INFO_} constants
