@@ -71,16 +71,23 @@ int decode_block(const band_job& job, const jpc_decoding_code_block& block, cons
   // them.
   const int dropped_planes = std::max(bit_planes - MAX_BIT_PLANES, 0);
   if (dropped_planes > roi_shift) return -1;
+  // A 9/7 coefficient of other encoders and of this one's newer files stands in the middle of its interval
+  // down to bit-plane 0 too (the standard's r = 1/2), wherever a cell has room for the bit below.
+  const jpc_wavelet_tree& wavelet = job.component.wavelet;
+  const bool real = wavelet.transform == JPC_WAVELET_97;
+  const int fraction_bits =
+      real && wavelet.constants == JPC_97_STANDARD && bit_planes > 0 && bit_planes < MAX_BIT_PLANES;
 
   const uint8_t* bytes = join_pieces(job, block);
   if (!bytes) return -1;
   const jpc_t1_block_data data = {cut_segments(job, block, bytes), bit_planes - dropped_planes,
-                                  job.band.place.orientation, job.style};
+                                  job.band.place.orientation, job.style, fraction_bits};
   const jpc_sample_matrix samples = jpc_matrix_view(job.samples, rect.x0, rect.y0, rect.x1, rect.y1);
   if (jpc_t1_dec_code_block(&job.decoder.t1, samples, data) < 0) return -1;
 
-  jpc_dec_roi_descale(samples, roi_shift - dropped_planes, dropped_planes, job.band.magnitude_bits);
-  if (job.component.wavelet.transform == JPC_WAVELET_97) jpc_dec_dequantize(samples, job.step);
+  jpc_dec_roi_descale(samples, roi_shift - dropped_planes, dropped_planes, job.band.magnitude_bits,
+                      fraction_bits);
+  if (real) jpc_dec_dequantize(samples, std::ldexp(job.step, -fraction_bits));
   return 0;
 }
 
@@ -103,18 +110,19 @@ PXCR_INLINE void dequantize_rows(const jpc_sample_matrix& samples, double step) 
 
 }  // namespace
 
-void jpc_dec_roi_descale(const jpc_sample_matrix& samples, int shift, int extra_shift, int magnitude_bits) {
+void jpc_dec_roi_descale(const jpc_sample_matrix& samples, int shift, int extra_shift, int magnitude_bits,
+                         int fraction_bits) {
   if (shift == 0 && extra_shift == 0) return;
   // Magnitudes have at most 31 bits, so longer shifts all act alike.
   shift = std::min(shift, MAX_BIT_PLANES);
   extra_shift = std::min(extra_shift, MAX_BIT_PLANES);
-  const int64_t largest = (int64_t{1} << std::clamp(magnitude_bits, 0, MAX_BIT_PLANES)) - 1;
+  const int64_t largest = (int64_t{1} << std::clamp(magnitude_bits + fraction_bits, 0, MAX_BIT_PLANES)) - 1;
 
   bool corrupt = false;
   for (int32_t y = 0; y < samples.rows; ++y) {
     for (int32_t& sample : std::span(jpc_matrix_row(samples, y), samples.cols)) {
       const int64_t scaled = std::abs(int64_t{sample});
-      int64_t magnitude = scaled >> shift;
+      int64_t magnitude = scaled >> std::min(shift + fraction_bits, MAX_BIT_PLANES) ? scaled >> shift : 0;
       if (magnitude == 0) {
         corrupt |= scaled << extra_shift > largest;
         magnitude = scaled << extra_shift & largest;

@@ -23,8 +23,10 @@ int jpc_dec_decodecblks(jpc_block_decoder& decoder, const jpc_decoding_tile& til
                         int fraction_bits);
 
 // Undoes the MAXSHIFT method (Annex H): magnitudes of `shift` bits and more are the region of interest and
-// come down by that much; the others are background, and go up by `extra_shift`.
-void jpc_dec_roi_descale(const jpc_sample_matrix& samples, int shift, int extra_shift, int magnitude_bits);
+// come down by that much; the others are background, and go up by `extra_shift`. Magnitudes may carry
+// `fraction_bits` below bit-plane 0, which the region keeps.
+void jpc_dec_roi_descale(const jpc_sample_matrix& samples, int shift, int extra_shift, int magnitude_bits,
+                         int fraction_bits = 0);
 
 // Integers become floats, multiplied by the step.
 void jpc_dec_dequantize(const jpc_sample_matrix& samples, double step);

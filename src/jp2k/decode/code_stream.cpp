@@ -1,6 +1,7 @@
 #include "jp2k/decode/code_stream.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "jp2k/decode/pass.h"
@@ -128,6 +129,18 @@ jpc_handler_result jpc_dec_handle_ppt(jpc_decoder& decoder, jpc_marker_segment& 
 
 jpc_handler_result jpc_dec_ignore(jpc_decoder&, jpc_marker_segment&) { return JPC_GO_ON; }
 
+// Only the whole text counts, in Latin; the newer encoder's comment goes on past it.
+jpc_handler_result jpc_dec_handle_com(jpc_decoder& decoder, jpc_marker_segment& segment) {
+  constexpr uint16_t LATIN_TEXT = 1;
+  constexpr std::string_view early_comment = "Creator: JP2K codec";
+  const jpc_com_params& comment = jpc_params_of<jpc_com_params>(segment);
+  if (decoder.state == JPC_IN_MAIN_HEADER && comment.registration == LATIN_TEXT &&
+      std::ranges::equal(comment.data, early_comment)) {
+    decoder.params.early_97 = true;
+  }
+  return JPC_GO_ON;
+}
+
 jpc_handler_result jpc_dec_handle_unknown(jpc_decoder&, jpc_marker_segment&) {
   jp2k_report("warning: ignoring unknown marker segment\n");
   return JPC_GO_ON;
@@ -160,7 +173,7 @@ constexpr jpc_dec_dispatch_entry DISPATCH_TABLE[] = {
     {JPC_MARKER_PPT, JPC_IN_PART_HEADER, jpc_dec_handle_ppt},
     {JPC_MARKER_SOP, 0, jpc_dec_ignore},
     {JPC_MARKER_CRG, JPC_IN_MAIN_HEADER, jpc_dec_ignore},
-    {JPC_MARKER_COM, IN_ANY_HEADER, jpc_dec_ignore},
+    {JPC_MARKER_COM, IN_ANY_HEADER, jpc_dec_handle_com},
 };
 
 jpc_dec_dispatch_entry jpc_dec_dispatch_lookup(uint16_t code) {

@@ -28,6 +28,9 @@ struct jpc_header_params {
 
 struct jpc_decoding_params {
   int32_t component_count = 0;
+  // The main header carries the comment that this library's encoder wrote before it took the standard's 9/7
+  // constants, so such files keep the wavelet and reconstruction that they were made for.
+  bool early_97 = false;
   jpc_header_params main{};
   jpc_header_params tile{};  // of the tile whose first header is being read
 };

@@ -67,9 +67,16 @@ int finish_strip(const jp2k_decoder& handle, const component_group& group, int32
     planes[i] = {group.components[i].index,
                  jpc_matrix_view(whole, whole.x0, whole.y0 + std::min(top, whole.rows), whole.x0 + whole.cols,
                                  whole.y0 + std::min(bottom, whole.rows))};
+  }
+  // The ICT goes with the 9/7 wavelet: the standard's on floats, the early one on integers.
+  const bool early = group.components[0].wavelet.constants == JPC_97_EARLY;
+  if (group.mct == JPC_MCT_ICT && !early)
+    jpc_mct_inverse_ict(planes[0].samples, planes[1].samples, planes[2].samples);
+  for (size_t i = 0; i < count; ++i) {
     if (is_real(i)) jpc_matrix_to_int(planes[i].samples);
   }
-  if (group.mct == JPC_MCT_ICT) jpc_mct_inverse_ict(planes[0].samples, planes[1].samples, planes[2].samples);
+  if (group.mct == JPC_MCT_ICT && early)
+    jpc_mct_inverse_early_ict(planes[0].samples, planes[1].samples, planes[2].samples);
   if (group.mct == JPC_MCT_RCT) jpc_mct_inverse_rct(planes[0].samples, planes[1].samples, planes[2].samples);
   for (size_t i = 0; i < count; ++i) {
     if (is_real(i)) jpc_dec_round_fixed(planes[i].samples, group.fraction_bits);

@@ -83,14 +83,14 @@ bool add_resolutions(jpc_decoding_tile& tile, const jpc_decoding_tile_component&
 }
 
 bool add_component(jpc_decoding_tile& tile, int32_t index, const jp2k_comp_params& info,
-                   const jpc_decoding_component_params& params) {
+                   const jpc_decoding_component_params& params, jpc_97_constants constants) {
   const jpc_rect rect = jp2k_component_rect(info, tile.order.tile);
   if (rect.empty()) return true;
   if (pxcr_checked_size(rect.width(), rect.height(), sizeof(int32_t)) < 0) return false;
 
   jpc_decoding_tile_component component = {index,
                                            rect,
-                                           {params.coding.transform, params.coding.levels},
+                                           {params.coding.transform, params.coding.levels, constants},
                                            params.roi_shift,
                                            tile.resolutions.size()};
   if (!add_resolutions(tile, component, info, params)) return false;
@@ -127,8 +127,10 @@ heap_object<jpc_decoding_tile> jpc_dec_tile_setup(jp2k_decoder& handle, int32_t 
 
   if (cod.mct && !jp2k_component_rect(handle.comp_params[0], area).empty())
     tile->mct = is_irreversible(jpc_dec_component_params(params, 0)) ? JPC_MCT_ICT : JPC_MCT_RCT;
+  const jpc_97_constants constants = params.early_97 ? JPC_97_EARLY : JPC_97_STANDARD;
   for (int32_t c = 0; c < params.component_count; ++c) {
-    if (!add_component(*tile, c, handle.comp_params[c], jpc_dec_component_params(params, c))) return nullptr;
+    if (!add_component(*tile, c, handle.comp_params[c], jpc_dec_component_params(params, c), constants))
+      return nullptr;
   }
   return tile;
 }

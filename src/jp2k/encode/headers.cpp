@@ -41,10 +41,13 @@ jpc_siz_params make_siz(const jp2k_picture& picture) {
   return siz;
 }
 
-// The data is null when memory runs out.
-jpc_com_params make_comment() {
+// The data is null when memory runs out. Irreversible files say that they take the standard's 9/7 constants,
+// which tells them apart from this library's earlier ones; reversible files keep the comment that they always
+// had.
+jpc_com_params make_comment(bool integer_mode) {
   constexpr uint16_t LATIN_TEXT = 1;
-  constexpr std::string_view text = "Creator: JP2K codec";
+  const std::string_view text =
+      integer_mode ? "Creator: JP2K codec" : "Creator: JP2K codec (ISO/IEC 15444-1 9/7)";
   jpc_com_params comment{LATIN_TEXT, heap_array_new<uint8_t>(text.size())};
   if (comment.data) std::ranges::copy(text, comment.data.begin());
   return comment;
@@ -78,7 +81,7 @@ bool plan_main_steps(jpc_header_state& state, const jpc_encoder_config& config) 
 int64_t jpc_enc_write_main_header(jpc_stream* out, jpc_header_state& state,
                                   const jpc_encoder_config& config) {
   jpc_siz_params siz = make_siz(config.picture);
-  jpc_com_params comment = make_comment();
+  jpc_com_params comment = make_comment(config.tiles.integer_mode);
   if (!siz.components || !comment.data || !plan_main_steps(state, config)) return -1;
 
   segment_writer writer{out, {}};

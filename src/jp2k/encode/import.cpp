@@ -155,11 +155,11 @@ bool import_components(jpc_encoding_tile& tile, const jpc_encoder_config& config
                                   std::min(y + strip_rows, rect.y1));
       if (!import_from_input(input, first + i, {strips[i], sources[i]})) return false;
     }
+    if (!config.tiles.integer_mode) std::ranges::for_each(strips, jpc_matrix_to_float);
     if constexpr (Count == 3) {
       (config.tiles.mct == JPC_MCT_RCT ? jpc_mct_forward_rct : jpc_mct_forward_ict)(strips[0], strips[1],
                                                                                     strips[2]);
     }
-    if (!config.tiles.integer_mode) std::ranges::for_each(strips, jpc_matrix_to_float);
   }
   return true;
 }

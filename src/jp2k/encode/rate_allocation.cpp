@@ -75,9 +75,10 @@ bool layer_fits(jpc_encoding_tile& tile, layer_trials& trials, double threshold)
   return fits;
 }
 
-// The lowest threshold that bisection finds to fit.
-double search_threshold(jpc_encoding_tile& tile, layer_trials trials, slope_range range) {
+// The lowest threshold that bisection finds to fit, or every pass where asked and these fit.
+double search_threshold(jpc_encoding_tile& tile, layer_trials trials, slope_range range, bool whole_first) {
   jpc_enc_save_packet_state(tile);
+  if (whole_first && layer_fits(tile, trials, EVERY_PASS)) return EVERY_PASS;
   double best = NO_PASS;
   for (int trial = 0; trial < MAX_TRIALS; ++trial) {
     const double threshold = (range.low + range.high) / 2;
@@ -120,7 +121,7 @@ void jpc_enc_rd_hull(std::span<jpc_coding_pass> passes) {
   }
 }
 
-void jpc_enc_allocate_layers(jpc_encoding_tile& tile, std::span<const int64_t> budgets) {
+void jpc_enc_allocate_layers(jpc_encoding_tile& tile, std::span<const int64_t> budgets, bool whole_first) {
   if (budgets[0] == JPC_UNLIMITED) {
     assign_passes(tile, 0, EVERY_PASS);
     return;
@@ -130,8 +131,9 @@ void jpc_enc_allocate_layers(jpc_encoding_tile& tile, std::span<const int64_t> b
   int64_t used = 0;
   for (int32_t layer = 0; layer < std::ssize(budgets); ++layer) {
     const int64_t budget = usable_budget(tile, budgets, layer);
-    const double threshold =
-        budget == JPC_UNLIMITED ? EVERY_PASS : search_threshold(tile, {layer, budget - used}, range);
+    const double threshold = budget == JPC_UNLIMITED
+                                 ? EVERY_PASS
+                                 : search_threshold(tile, {layer, budget - used}, range, whole_first);
     assign_passes(tile, layer, threshold);
     used += jpc_enc_layer_size(tile, layer);
   }

@@ -12,4 +12,11 @@ void jpc_enc_rd_hull(std::span<jpc_coding_pass> passes);
 
 // Sets the layer of every pass, or -1 for one that is left out. Each budget bounds the packets of all layers
 // up to its own, and only the last may be JPC_UNLIMITED. The last is kept whenever empty packets fit into it.
-void jpc_enc_allocate_layers(jpc_encoding_tile& tile, std::span<const int64_t> budgets);
+//
+// With `whole_first`, a layer into which all remaining passes fit takes them all, also those that the
+// distortion estimates call useless. These estimates are rounded for each sample and pass, and where the
+// rounding outweighs the true gain, as it does for the low bit-planes of smooth 16-bit pictures, they would
+// leave out the passes that make the picture exact; so would the bisection's absolute steps, which are coarse
+// against the slopes of such pictures. Reversible coding goes without it, so that its files stay as they
+// were.
+void jpc_enc_allocate_layers(jpc_encoding_tile& tile, std::span<const int64_t> budgets, bool whole_first);

@@ -183,6 +183,8 @@ template <jpc_direction Direction>
 void transform_level(const jpc_filter_bank& bank, const jpc_sample_matrix& matrix) {
   if (bank.transform == JPC_WAVELET_53) {
     transform_level<jpc_53_lifting<Direction>>(bank, matrix);
+  } else if (bank.constants == JPC_97_EARLY) {
+    transform_level<jpc_97_lifting<Direction, JPC_97_EARLY>>(bank, matrix);
   } else {
     transform_level<jpc_97_lifting<Direction>>(bank, matrix);
   }
@@ -190,9 +192,9 @@ void transform_level(const jpc_filter_bank& bank, const jpc_sample_matrix& matri
 
 }  // namespace
 
-bool jpc_filter_bank_create(jpc_filter_bank* bank, int transform, int32_t cols, int32_t rows) {
-  *bank = {transform, heap_array_new<int32_t>(int64_t{cols} + 3 * MARGIN), heap_array_new<int32_t>(cols),
-           heap_array_new<bool>(rows)};
+bool jpc_filter_bank_create(jpc_filter_bank* bank, int transform, int constants, int32_t cols, int32_t rows) {
+  *bank = {transform, constants, heap_array_new<int32_t>(int64_t{cols} + 3 * MARGIN),
+           heap_array_new<int32_t>(cols), heap_array_new<bool>(rows)};
   return bank->halves && bank->spare_row && bank->row_placed;
 }
 

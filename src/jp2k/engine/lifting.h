@@ -36,28 +36,44 @@ struct jpc_53_lifting {
   }
 };
 
-// Irreversible, on cells that hold floats. The constants are coarser than the standard's, and not quite each
-// other's inverse; stored files depend on them, and on each step being rounded once, from double precision.
-template <jpc_direction Direction>
+// Which constants the 9/7 lifting takes.
+enum jpc_97_constants : int {
+  // Those of ISO/IEC 15444-1 Annex F (Table F.4), rounded once to single precision; each direction is the
+  // other's inverse, and other codecs read and write with them.
+  JPC_97_STANDARD,
+  // This library's first ones, which are coarser and not quite each other's inverse. Files that it wrote
+  // before it took the standard's keep these, and decode to the samples that they always gave.
+  JPC_97_EARLY,
+};
+
+// Irreversible, on cells that hold floats. Stored files depend on each step being rounded once, from double
+// precision.
+template <jpc_direction Direction, jpc_97_constants Constants = JPC_97_STANDARD>
 struct jpc_97_lifting {
   static constexpr jpc_direction direction = Direction;
   static constexpr int steps = 4;
   static constexpr bool scales = true;
 
-  static constexpr float factors[2][steps] = {
-      {-1.5859375f, -0.052734375f, 0.8829110860824585f, 0.4435068666934967f},
-      {-0.443359375f, -0.8828125f, 0.052734375f, 1.5859375f}};
-  static constexpr float gains[2][2] = {{0.8128930926322937f, 0.6150870323181152f}, {1.2294921875f, 1.625f}};
+  // alpha, beta, gamma and delta, then their negations in the reverse order.
+  static constexpr float factors[2][2][steps] = {
+      {{-1.586134342059924f, -0.052980118572961f, 0.882911075530934f, 0.443506852043971f},
+       {-0.443506852043971f, -0.882911075530934f, 0.052980118572961f, 1.586134342059924f}},
+      {{-1.5859375f, -0.052734375f, 0.8829110860824585f, 0.4435068666934967f},
+       {-0.443359375f, -0.8828125f, 0.052734375f, 1.5859375f}}};
+  // 1 / K and K / 2 forward, K and 2 / K back: the high band carries twice the gain of the standard's.
+  static constexpr float gains[2][2][2] = {
+      {{0.8128930661159609f, 0.6150870524570005f}, {1.230174104914001f, 1.625786132231922f}},
+      {{0.8128930926322937f, 0.6150870323181152f}, {1.2294921875f, 1.625f}}};
 
   template <int Step>
   PXCR_INLINE static int32_t lift(int32_t sample, int32_t before, int32_t after) {
     const double neighbours = double{std::bit_cast<float>(before)} + std::bit_cast<float>(after);
-    const double lifted = std::bit_cast<float>(sample) + neighbours * factors[Direction][Step];
+    const double lifted = std::bit_cast<float>(sample) + neighbours * factors[Constants][Direction][Step];
     return std::bit_cast<int32_t>(static_cast<float>(lifted));
   }
 
   PXCR_INLINE static int32_t scale(int32_t sample, int half) {
-    return std::bit_cast<int32_t>(std::bit_cast<float>(sample) * gains[Direction][half]);
+    return std::bit_cast<int32_t>(std::bit_cast<float>(sample) * gains[Constants][Direction][half]);
   }
 
   PXCR_INLINE static int32_t lone(int32_t sample) { return sample; }

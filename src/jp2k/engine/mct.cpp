@@ -1,5 +1,7 @@
 #include "jp2k/engine/mct.h"
 
+#include <bit>
+
 #include "imaging/imaging.h"
 
 namespace {
@@ -30,14 +32,29 @@ PXCR_INLINE pixel inverse_rct(uint32_t y, uint32_t u, uint32_t v) {
   return {v + g, g, u + g};
 }
 
-// The factors of T.800 G.3 times 1024, truncated. Stored files depend on them as they are.
+// The inverse factors of T.800 G.3 times 1024, truncated, as the files that this library wrote before it took
+// the standard's 9/7 constants need them.
+PXCR_INLINE pixel inverse_early_ict(uint32_t y, uint32_t cb, uint32_t cr) {
+  return {y + term<1435>(cr), y + term<-352>(cb) + term<-731>(cr), y + term<1814>(cb)};
+}
+
+// The factors of T.800 G.3 (equations G-5 and G-6), on cells that hold floats: at 16 bits a colour difference
+// reaches 2^15, where factors of 1/1024 would be off by whole steps. Each product and sum is rounded to
+// single precision.
+PXCR_INLINE float real(uint32_t cell) { return std::bit_cast<float>(cell); }
+PXCR_INLINE uint32_t cell(float value) { return std::bit_cast<uint32_t>(value); }
+
 PXCR_INLINE pixel forward_ict(uint32_t r, uint32_t g, uint32_t b) {
-  return {term<306>(r) + term<601>(g) + term<116>(b), term<-172>(r) + term<-339>(g) + term<512>(b),
-          term<512>(r) + term<-428>(g) + term<-83>(b)};
+  const float red = real(r), green = real(g), blue = real(b);
+  return {cell(0.299f * red + 0.587f * green + 0.114f * blue),
+          cell(-0.16875f * red - 0.33126f * green + 0.5f * blue),
+          cell(0.5f * red - 0.41869f * green - 0.08131f * blue)};
 }
 
 PXCR_INLINE pixel inverse_ict(uint32_t y, uint32_t cb, uint32_t cr) {
-  return {y + term<1435>(cr), y + term<-352>(cb) + term<-731>(cr), y + term<1814>(cb)};
+  const float luma = real(y), blue = real(cb), red = real(cr);
+  return {cell(luma + 1.402f * red), cell(luma - 0.34413f * blue - 0.71414f * red),
+          cell(luma + 1.772f * blue)};
 }
 
 template <auto Transform>
@@ -79,6 +96,11 @@ void jpc_mct_forward_ict(const jpc_sample_matrix& m0, const jpc_sample_matrix& m
 void jpc_mct_inverse_ict(const jpc_sample_matrix& m0, const jpc_sample_matrix& m1,
                          const jpc_sample_matrix& m2) {
   transform<inverse_ict>(m0, m1, m2);
+}
+
+void jpc_mct_inverse_early_ict(const jpc_sample_matrix& m0, const jpc_sample_matrix& m1,
+                               const jpc_sample_matrix& m2) {
+  transform<inverse_early_ict>(m0, m1, m2);
 }
 
 int32_t jpc_mct_synthesis_weight(int kind, int component) {

@@ -12,7 +12,7 @@ namespace {
 constexpr int MAX_BIT_PLANES = 31;
 
 // A magnitude stands in the middle of what its known bits allow: it has a 1 just below them, which the next
-// refinement replaces. Nothing stands below bit-plane 0.
+// refinement replaces. Below bit-plane 0 that 1 needs a fraction bit; without one, nothing stands there.
 struct plane_writer {
   uint32_t bit;  // of this plane
 
@@ -68,7 +68,7 @@ struct raw_reader {
 // Passes are numbered from the block's first.
 template <typename Reader>
 void decode_pass(jpc_t1_block& block, const jpc_t1_block_data& data, Reader& reader, int pass) {
-  reader.plane.bit = uint32_t{1} << (data.bit_planes - 1 - jpc_t1_planes_above(pass));
+  reader.plane.bit = uint32_t{1} << (data.bit_planes + data.fraction_bits - 1 - jpc_t1_planes_above(pass));
   reader = jpc_t1_code_pass(block, jpc_t1_pass_type(pass), reader);
 }
 
@@ -126,7 +126,8 @@ PXCR_INLINE void store_samples(const jpc_sample_matrix& matrix, const jpc_t1_blo
 
 int jpc_t1_dec_code_block(jpc_t1_decoder* decoder, const jpc_sample_matrix& samples,
                           const jpc_t1_block_data& data) {
-  if (data.bit_planes > MAX_BIT_PLANES || !jpc_t1_block_fits(samples.cols, samples.rows)) return -1;
+  if (data.bit_planes + data.fraction_bits > MAX_BIT_PLANES || !jpc_t1_block_fits(samples.cols, samples.rows))
+    return -1;
   jpc_t1_block& block = decoder->block;
   jpc_t1_block_start(&block, samples.cols, samples.rows, data.orientation, data.style & JPC_STYLE_CAUSAL);
   std::fill_n(block.samples.begin(), block.stripes * JPC_STRIPE_ROWS * block.cols, 0);

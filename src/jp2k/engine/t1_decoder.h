@@ -22,6 +22,9 @@ struct jpc_t1_block_data {
   int bit_planes = 0;  // ROI shift + Mb - zero bit-planes; nothing is decoded when it is 0 or less
   int orientation = JPC_BAND_LL;
   int style = 0;  // jpc_code_block_style bits
+  // 0, or 1 for a bit below bit-plane 0, so that a magnitude whose last plane is 0 stands in the middle of
+  // its interval too. bit_planes + fraction_bits must not exceed 31.
+  int fraction_bits = 0;
 };
 
 // Working memory for any number of blocks, too large for the stack: make it with heap_object_new.

@@ -41,7 +41,7 @@ int transform_levels(const jpc_wavelet_tree& tree, const jpc_sample_matrix& matr
                      int step) {
   if (tree.levels == 0) return 0;
   jpc_filter_bank bank;
-  if (!jpc_filter_bank_create(&bank, tree.transform, matrix.cols, matrix.rows)) return -1;
+  if (!jpc_filter_bank_create(&bank, tree.transform, tree.constants, matrix.cols, matrix.rows)) return -1;
   for (int i = 0; i < tree.levels; ++i) {
     const jpc_sample_matrix region = level_view(matrix, first_level + i * step);
     if (region.data) TransformLevel(bank, region);

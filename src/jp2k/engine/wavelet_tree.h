@@ -8,6 +8,7 @@
 #include <span>
 
 #include "jp2k/engine/filter_bank.h"
+#include "jp2k/engine/lifting.h"
 #include "jp2k/engine/pass_rules.h"
 #include "jp2k/engine/sample_matrix.h"
 
@@ -16,7 +17,8 @@ constexpr int JPC_MAX_SUBBANDS = 3 * JPC_MAX_LEVELS + 1;
 
 struct jpc_wavelet_tree {
   int transform = JPC_WAVELET_53;
-  int levels = 0;  // 0 to JPC_MAX_LEVELS
+  int levels = 0;                   // 0 to JPC_MAX_LEVELS
+  int constants = JPC_97_STANDARD;  // jpc_97_constants, for the 9/7 wavelet
 };
 
 struct jpc_subband_info {

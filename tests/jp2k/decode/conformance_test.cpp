@@ -1,5 +1,7 @@
 // The conformance streams of ITU-T T.803.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "jp2k/geometry.h"
@@ -31,34 +33,52 @@ pxcr_image_ptr widened(const pxcr_image* image, bool is_signed) {
   });
 }
 
-constexpr double EXACT = INFINITY;
+// The class-1 limits of T.803 for one component.
+struct error_limits {
+  int64_t peak = 0;
+  double mean_square = 0;
+};
 
 struct conformance_stream {
   std::string name;
-  std::vector<double> least_psnr;  // for each component that has a reference
+  int exact_components;                // that have a reference and no limits, as many as these give
+  std::vector<error_limits> limits{};  // for the first components, the others being exact
 };
 
 class Conformance : public testing::TestWithParam<conformance_stream> {};
 
-TEST_P(Conformance, MeetsItsReferenceWholeAndTileByTile) {
+TEST_P(Conformance, MeetsItsLimitsWholeAndTileByTile) {
   SKIP_WITHOUT_CORPUS("jpeg2000");
-  const auto& [name, least_psnr] = GetParam();
+  const auto& [name, exact_components, limits] = GetParam();
   const byte_string file = read_file(corpus_path("jpeg2000/" + name + ".j2k"));
   const jp2k_source whole(file, JP2K_MODE_COMPONENT);
   const std::vector<pxcr_image_ptr> images = whole.images();
-  ASSERT_GE(images.size(), least_psnr.size());
+  const size_t referenced = limits.size() + exact_components;
+  ASSERT_GE(images.size(), referenced);
 
   std::vector<jp2k_comp_params> components(images.size());
   for (size_t c = 0; c < images.size(); ++c) jp2k_decode_comp_params(&components[c], whole.decoder, c);
-  for (size_t c = 0; c < least_psnr.size(); ++c) {
+  for (size_t c = 0; c < referenced; ++c) {
     const bool is_signed = components[c].depth & JP2K_DEPTH_SIGNED;
     const pxcr_image_ptr reference =
         read_pgx(corpus_path("jpeg2000/c1" + name + "_" + std::to_string(c) + ".pgx"), is_signed);
-    ASSERT_TRUE(pxcr_image_same_size(images[c].get(), reference.get()));
-    const int depth = (components[c].depth & ~JP2K_DEPTH_SIGNED) + 1;
-    const double reached = psnr(widened(images[c].get(), is_signed).get(), reference.get(), depth);
-    EXPECT_GE(reached, least_psnr[c]) << "component " << c;
-    RecordProperty("psnr_" + std::to_string(c), std::to_string(reached));
+    const pxcr_image_ptr decoded = widened(images[c].get(), is_signed);
+    ASSERT_TRUE(pxcr_image_same_size(decoded.get(), reference.get()));
+    int64_t peak = 0;
+    double squares = 0;
+    for (int y = 0; y < reference->height; ++y) {
+      for (int x = 0; x < reference->width; ++x) {
+        const int64_t error =
+            std::abs(int64_t{sample_at(decoded.get(), x, y)} - sample_at(reference.get(), x, y));
+        peak = std::max(peak, error);
+        squares += static_cast<double>(error * error);
+      }
+    }
+    const double mean_square = squares / (double{1} * reference->width * reference->height);
+    const error_limits limit = c < limits.size() ? limits[c] : error_limits{};
+    EXPECT_LE(peak, limit.peak) << "component " << c;
+    EXPECT_LE(mean_square, limit.mean_square) << "component " << c;
+    RecordProperty("errors_" + std::to_string(c), std::to_string(peak) + " / " + std::to_string(mean_square));
   }
 
   const jp2k_size_params size = whole.size();
@@ -80,31 +100,30 @@ TEST_P(Conformance, MeetsItsReferenceWholeAndTileByTile) {
   }
 }
 
-// The steps of p0_06 and p1_04 are very coarse, and coefficients are rebuilt without half a step at bit-plane
-// 0. That costs these two the 40 dB that the others reach.
+// Peak absolute error and mean squared error, component by component: the class-1 limits of T.803.
 INSTANTIATE_TEST_SUITE_P(Jp2kDecoder, Conformance,
                          testing::ValuesIn(std::vector<conformance_stream>{
-                             {"p0_01", {EXACT}},
-                             {"p0_02", {EXACT}},
-                             {"p0_03", {EXACT}},
-                             {"p0_04", {40, 40, 40}},
-                             {"p0_05", {40, 40, 40, EXACT}},
-                             {"p0_06", {31, 34, 36, EXACT}},
-                             {"p0_09", {40}},
-                             {"p0_10", {EXACT, EXACT, EXACT}},
-                             {"p0_11", {EXACT}},
-                             {"p0_12", {EXACT}},
-                             {"p0_13", {EXACT, EXACT, EXACT, EXACT}},
-                             {"p0_14", {EXACT, EXACT, EXACT}},
-                             {"p0_15", {EXACT}},
-                             {"p0_16", {EXACT}},
-                             {"p1_01", {EXACT}},
-                             {"p1_02", {40, 40, 40}},
-                             {"p1_03", {40, 40, 40, EXACT}},
-                             {"p1_04", {37}},
-                             {"p1_05", {40, 40, 40}},
-                             {"p1_06", {40, 40, 40}},
-                             {"p1_07", {EXACT, EXACT}}}),
+                             {"p0_01", 1},
+                             {"p0_02", 1},
+                             {"p0_03", 1},
+                             {"p0_04", 0, {{5, 0.776}, {4, 0.626}, {6, 1.070}}},
+                             {"p0_05", 1, {{2, 0.319}, {2, 0.323}, {2, 0.317}}},
+                             {"p0_06", 1, {{635, 11287}, {403, 6124}, {378, 3968}}},
+                             {"p0_09", 1},
+                             {"p0_10", 3},
+                             {"p0_11", 1},
+                             {"p0_12", 1},
+                             {"p0_13", 4},
+                             {"p0_14", 3},
+                             {"p0_15", 1},
+                             {"p0_16", 1},
+                             {"p1_01", 1},
+                             {"p1_02", 0, {{5, 0.765}, {4, 0.616}, {6, 1.051}}},
+                             {"p1_03", 1, {{2, 0.311}, {2, 0.280}, {1, 0.267}}},
+                             {"p1_04", 0, {{624, 3080}}},
+                             {"p1_05", 0, {{40, 8.458}, {40, 9.716}, {40, 10.154}}},
+                             {"p1_06", 0, {{2, 0.6}, {2, 0.6}, {2, 0.6}}},
+                             {"p1_07", 2}}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(Jp2kDecoder, ReadsTheConformanceFilesAsOpenJpegDoes) {

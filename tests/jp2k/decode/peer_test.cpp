@@ -1,5 +1,6 @@
 // What OpenJPEG writes, across its options, against what it reads back itself.
 #include "code_streams.h"
+#include "support/jp2k_planes.h"
 #include "support/peer_openjpeg.h"
 
 namespace {
@@ -42,6 +43,26 @@ TEST(Jp2kDecoder, AgreesWithOpenJpegAcrossItsOptions) {
         EXPECT_GE(psnr(image.get(), expected), 43);
       }
     });
+  }
+}
+
+// Against the source, this decoder reads OpenJPEG's 9/7 files as well as OpenJPEG does, in one layer and in
+// several, at every depth.
+TEST(Jp2kDecoder, ReadsOpenJpegsIrreversibleFilesAsWellAsItDoes) {
+  for (const int depth : {8, 12, 16}) {
+    const pxcr_image_ptr picture =
+        photograph_piece(depth > 8 ? PXCR_TYPE_U16 : PXCR_TYPE_U8, 3, 160, 120, depth);
+    for (const std::vector<float>& ratios : {std::vector<float>{}, {40, 20, 10}}) {
+      SCOPED_TRACE(testing::Message()
+                   << depth << " bits, " << std::max<size_t>(ratios.size(), 1) << " layers");
+      const byte_string file =
+          openjpeg_encode(picture.get(), {.depth = depth, .irreversible = true, .ratios = ratios});
+      const pxcr_image_ptr peers = openjpeg_picture(openjpeg_decode(file));
+      const std::vector<jp2k_plane> planes = jp2k_decoded_planes(file);
+      ASSERT_FALSE(planes.empty());
+      EXPECT_GE(psnr(jp2k_image_of_planes(planes, planes[0].rect).get(), picture.get(), depth),
+                psnr(peers.get(), picture.get(), depth) - 0.1);
+    }
   }
 }
 

@@ -66,13 +66,38 @@ TEST(ComponentTransform, ReversibleRoundsDown) {
   });
 }
 
-TEST(ComponentTransform, IrreversibleTruncatesEachExactProduct) {
-  expect_formula(jpc_mct_forward_ict, 32, [](int64_t r, int64_t g, int64_t b) {
-    const auto sum = [&](int fr, int fg, int fb) { return fr * r / 1024 + fg * g / 1024 + fb * b / 1024; };
-    return triple{sum(306, 601, 116), sum(-172, -339, 512), sum(512, -428, -83)};
-  });
-  expect_formula(jpc_mct_inverse_ict, 32, [](int64_t y, int64_t cb, int64_t cr) {
+TEST(ComponentTransform, TheEarlyIrreversibleInverseTruncatesEachExactProduct) {
+  expect_formula(jpc_mct_inverse_early_ict, 32, [](int64_t y, int64_t cb, int64_t cr) {
     return triple{y + 1435 * cr / 1024, y - 352 * cb / 1024 - 731 * cr / 1024, y + 1814 * cb / 1024};
+  });
+}
+
+// On floats: grey has no colour difference, primaries land where the standard's factors put them, and the way
+// back returns the colour to within a level at 16-bit magnitudes, as the factors are given to five places.
+TEST(ComponentTransform, IrreversibleTakesTheStandardsFactors) {
+  for_each_isa([] {
+    const std::vector<std::array<float, 3>> colours = {
+        {-32768, -32768, -32768}, {32767, 32767, 32767}, {32767, 0, 0}, {0, 0, 32767}, {-5000, 12000, 300}};
+    std::array<sample_list, 3> planes;
+    for (const auto& colour : colours) {
+      for (int c = 0; c < 3; ++c) planes[c].push_back(std::bit_cast<int32_t>(colour[c]));
+    }
+    const int count = static_cast<int>(colours.size());
+    const auto matrix = [&](int c) { return matrix_over(planes[c], count); };
+    const auto value = [&](int c, int i) { return std::bit_cast<float>(planes[c][i]); };
+    jpc_mct_forward_ict(matrix(0), matrix(1), matrix(2));
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NEAR(value(0, i), colours[i][0], 0.01);
+      EXPECT_NEAR(value(1, i), 0, 0.5);
+      EXPECT_NEAR(value(2, i), 0, 0.01);
+    }
+    EXPECT_NEAR(value(0, 2), 0.299 * 32767, 0.01);
+    EXPECT_NEAR(value(2, 2), 0.5 * 32767, 0.01);
+    EXPECT_NEAR(value(1, 3), 0.5 * 32767, 0.01);
+    jpc_mct_inverse_ict(matrix(0), matrix(1), matrix(2));
+    for (int i = 0; i < count; ++i) {
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(value(c, i), colours[i][c], 1.0) << i << ", " << c;
+    }
   });
 }
 

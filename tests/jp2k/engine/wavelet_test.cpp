@@ -15,13 +15,16 @@ sample_list noise(int count, int bits) {
   return samples;
 }
 
-// The 9/7 transform of one signal, sample by sample, with the constants as the bits that files depend on.
-void plain_97(int32_t* cells, int length, int step, int64_t start, bool forward) {
+// The 9/7 transform of one signal, sample by sample, with the constants as the bits that files depend on:
+// the standard's, then this library's first ones.
+void plain_97(int32_t* cells, int length, int step, int64_t start, bool forward, int constants) {
   if (length < 2) return;
-  const uint32_t analysis[] = {0xBFCB0000, 0xBD580000, 0x3F620676, 0x3EE31355, 0x3F5019C3, 0x3F1D7658};
-  const uint32_t synthesis[] = {0xBEE30000, 0xBF620000, 0x3D580000, 0x3FCB0000, 0x3F9D6000, 0x3FD00000};
+  const uint32_t analysis[2][6] = {{0xBFCB0673, 0xBD5901AE, 0x3F620676, 0x3EE31355, 0x3F5019C3, 0x3F1D7658},
+                                   {0xBFCB0000, 0xBD580000, 0x3F620676, 0x3EE31355, 0x3F5019C3, 0x3F1D7658}};
+  const uint32_t synthesis[2][6] = {{0xBEE31355, 0xBF620676, 0x3D5901AE, 0x3FCB0673, 0x3F9D7658, 0x3FD019C3},
+                                    {0xBEE30000, 0xBF620000, 0x3D580000, 0x3FCB0000, 0x3F9D6000, 0x3FD00000}};
   const auto constant = [&](int64_t i) -> double {
-    return std::bit_cast<float>(forward ? analysis[i] : synthesis[i]);
+    return std::bit_cast<float>(forward ? analysis[constants][i] : synthesis[constants][i]);
   };
   const int64_t lows = (start + length + 1) / 2 - (start + 1) / 2;
   const auto place = [&](int i) { return i / 2 + (start + i) % 2 * lows; };
@@ -86,22 +89,25 @@ TEST(Wavelet, ReversibleTransformRestoresAnyShapeThroughAllLevels) {
 }
 
 TEST(Wavelet, IrreversibleTransformGivesThePlainFormsBits) {
-  for_each_shape([](int cols, int rows, int64_t x0, int64_t y0) {
-    sample_list samples = noise(cols * rows, 20);
-    const jpc_sample_matrix matrix = matrix_over(samples, cols, x0, y0);
-    jpc_matrix_to_float(matrix);
-    sample_list expected = samples;
+  for (const int constants : {JPC_97_STANDARD, JPC_97_EARLY}) {
+    SCOPED_TRACE(constants == JPC_97_STANDARD ? "standard constants" : "early constants");
+    for_each_shape([constants](int cols, int rows, int64_t x0, int64_t y0) {
+      sample_list samples = noise(cols * rows, 20);
+      const jpc_sample_matrix matrix = matrix_over(samples, cols, x0, y0);
+      jpc_matrix_to_float(matrix);
+      sample_list expected = samples;
 
-    for (int x = 0; x < cols; ++x) plain_97(&expected[x], rows, cols, y0, true);
-    for (int y = 0; y < rows; ++y) plain_97(&expected[y * cols], cols, 1, x0, true);
-    jpc_wavelet_tree_forward({JPC_WAVELET_97, 1}, matrix);
-    ASSERT_EQ(samples, expected);
+      for (int x = 0; x < cols; ++x) plain_97(&expected[x], rows, cols, y0, true, constants);
+      for (int y = 0; y < rows; ++y) plain_97(&expected[y * cols], cols, 1, x0, true, constants);
+      jpc_wavelet_tree_forward({JPC_WAVELET_97, 1, constants}, matrix);
+      ASSERT_EQ(samples, expected);
 
-    for (int y = 0; y < rows; ++y) plain_97(&expected[y * cols], cols, 1, x0, false);
-    for (int x = 0; x < cols; ++x) plain_97(&expected[x], rows, cols, y0, false);
-    jpc_wavelet_tree_inverse({JPC_WAVELET_97, 1}, matrix);
-    ASSERT_EQ(samples, expected);
-  });
+      for (int y = 0; y < rows; ++y) plain_97(&expected[y * cols], cols, 1, x0, false, constants);
+      for (int x = 0; x < cols; ++x) plain_97(&expected[x], rows, cols, y0, false, constants);
+      jpc_wavelet_tree_inverse({JPC_WAVELET_97, 1, constants}, matrix);
+      ASSERT_EQ(samples, expected);
+    });
+  }
 }
 
 TEST(Wavelet, ListsBandsFromTheCoarsestWithTheirPlaces) {
