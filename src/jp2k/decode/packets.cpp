@@ -108,10 +108,11 @@ packet_status read_band(packet_header& header, jpc_decoding_precinct& precinct) 
 }
 
 packet_status read_header(packet_header& header, jpc_decoding_resolution& resolution) {
+  // Encoders in the field leave the other bits of an empty packet's byte as they please, and the peers read
+  // such streams whole.
   if (!jpc_stuffed_bits_getbit(header.bits)) {
-    if (jpc_stuffed_bits_check_fill(header.bits, 0x7F, 0) == 0) return PACKET_OK;
-    jp2k_report("alignment failed\n");
-    return PACKET_DAMAGED;
+    jpc_stuffed_bits_close(header.bits);
+    return PACKET_OK;
   }
   const std::span<jpc_decoding_precinct> parts =
       jpc_dec_open_precinct(resolution, header.tile.order.precinct);
