@@ -67,6 +67,8 @@ struct jpc_siz_params {
 struct jpc_precinct_exps {
   uint8_t width = JPC_MAX_PRECINCT_EXP;
   uint8_t height = JPC_MAX_PRECINCT_EXP;
+
+  bool operator==(const jpc_precinct_exps&) const = default;
 };
 
 // Once read: at most JPC_MAX_LEVELS levels, a code-block size that the standard allows, a transform of 0 or
@@ -78,6 +80,8 @@ struct jpc_block_coding {
   uint8_t code_block_style = 0;
   uint8_t transform = 0;  // 0 irreversible 9/7, 1 reversible 5/3
   std::array<jpc_precinct_exps, JPC_MAX_RESOLUTIONS> precincts{};
+
+  bool operator==(const jpc_block_coding&) const = default;
 };
 
 struct jpc_cod_params {
@@ -86,6 +90,8 @@ struct jpc_cod_params {
   uint16_t layer_count = 0;
   uint8_t mct = 0;
   jpc_block_coding coding{};
+
+  bool operator==(const jpc_cod_params&) const = default;
 };
 
 struct jpc_coc_params {

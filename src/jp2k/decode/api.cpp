@@ -98,9 +98,13 @@ pxcr_image** jp2k_decode(std::span<pxcr_image*> images, jp2k_decoder* decoder, i
   const bool tiled = jp2k_is_tiled(*decoder);
   if (tiled && tile < 0) return nullptr;
   jp2k_output output = {images, lender};
-  const jpc_pass_result result = jp2k_decode_pass(decoder, tiled ? tile : JPC_EVERY_TILE, &output);
+  const int32_t purpose = tiled ? tile : JPC_EVERY_TILE;
+  jpc_pass_result result = jp2k_decode_pass(decoder, purpose, &output);
+  // That pass has learnt not to trust the tile-part counts, and the next one ignores them.
+  if (result.counts_too_low && !result.failed) result = jp2k_decode_pass(decoder, purpose, &output);
   // A whole code stream need not carry every tile of its grid.
-  if (!result.failed && (result.decoded_a_tile || result.reached_eoc)) return output.images.data();
+  if (!result.failed && !result.data_left_unread && (result.decoded_a_tile || result.reached_eoc))
+    return output.images.data();
   jp2k_output_discard(output);
   return nullptr;
 }

@@ -44,6 +44,7 @@ bool make_tables(jp2k_decoder& handle, const jp2k_size_params& size) {
   handle.comp_params = std::move(components);
   handle.tile_table = std::move(tiles);
   handle.tile_table_done = false;
+  handle.ignore_part_counts = false;
   return true;
 }
 
@@ -74,17 +75,29 @@ jpc_header_params* params_of_header(jpc_decoder& decoder) {
   return jpc_dec_current_tile(decoder).parts_seen == 0 ? &decoder.params.tile : nullptr;
 }
 
+// Some encoders repeat a tile's coding segments in its later tile-parts. Such a repeat changes nothing and is
+// taken; any other change there would contradict the packets already read.
+jpc_decoding_component_params params_in_force(const jpc_decoder& decoder, int32_t component) {
+  return jpc_dec_params_in_force(decoder.params.main, jpc_dec_current_tile(decoder).header, component);
+}
+
 // COD and QCD.
 template <typename Params, auto Slot>
 jpc_handler_result jpc_dec_handle_default(jpc_decoder& decoder, jpc_marker_segment& segment) {
-  jpc_header_params* header = params_of_header(decoder);
-  if (header) header->*Slot = jpc_params_of<Params>(segment);
-  return go_on_if(header != nullptr);
+  const Params& record = jpc_params_of<Params>(segment);
+  if (jpc_header_params* header = params_of_header(decoder)) {
+    header->*Slot = record;
+    return JPC_GO_ON;
+  }
+  const jpc_header_params& tile = jpc_dec_current_tile(decoder).header;
+  const auto& in_force = tile.*Slot ? tile.*Slot : decoder.params.main.*Slot;
+  return go_on_if(in_force && *in_force == record);
 }
 
-// COC, QCC and RGN.
+// COC, QCC and RGN. `in_force` gives the component's value that a repeat must equal.
 template <auto Slot, typename Params, typename Value>
-jpc_handler_result set_override(jpc_decoder& decoder, jpc_marker_segment& segment, Value Params::*value) {
+jpc_handler_result set_override(jpc_decoder& decoder, jpc_marker_segment& segment, Value Params::*value,
+                                auto in_force) {
   const Params& record = jpc_params_of<Params>(segment);
   const int32_t count = decoder.params.component_count;
   if (record.component >= count) {
@@ -92,21 +105,28 @@ jpc_handler_result set_override(jpc_decoder& decoder, jpc_marker_segment& segmen
     return JPC_FAIL;
   }
   jpc_header_params* header = params_of_header(decoder);
-  jpc_component_overrides* overrides = header ? jpc_dec_overrides(*header, count, record.component) : nullptr;
+  if (!header) return go_on_if(in_force(params_in_force(decoder, record.component)) == record.*value);
+  jpc_component_overrides* overrides = jpc_dec_overrides(*header, count, record.component);
   if (overrides) overrides->*Slot = record.*value;
   return go_on_if(overrides != nullptr);
 }
 
 jpc_handler_result jpc_dec_handle_coc(jpc_decoder& decoder, jpc_marker_segment& segment) {
-  return set_override<&jpc_component_overrides::coc>(decoder, segment, &jpc_coc_params::coding);
+  return set_override<&jpc_component_overrides::coc>(
+      decoder, segment, &jpc_coc_params::coding,
+      [](const jpc_decoding_component_params& params) { return params.coding; });
 }
 
 jpc_handler_result jpc_dec_handle_qcc(jpc_decoder& decoder, jpc_marker_segment& segment) {
-  return set_override<&jpc_component_overrides::qcc>(decoder, segment, &jpc_qcc_params::quantisation);
+  return set_override<&jpc_component_overrides::qcc>(
+      decoder, segment, &jpc_qcc_params::quantisation,
+      [](const jpc_decoding_component_params& params) { return params.quantisation; });
 }
 
 jpc_handler_result jpc_dec_handle_rgn(jpc_decoder& decoder, jpc_marker_segment& segment) {
-  return set_override<&jpc_component_overrides::roi_shift>(decoder, segment, &jpc_rgn_params::shift);
+  return set_override<&jpc_component_overrides::roi_shift>(
+      decoder, segment, &jpc_rgn_params::shift,
+      [](const jpc_decoding_component_params& params) { return params.roi_shift; });
 }
 
 // In a later tile-part the changes join those of the running packet order.
@@ -182,9 +202,18 @@ jpc_dec_dispatch_entry jpc_dec_dispatch_lookup(uint16_t code) {
   return {code, IN_ANY_HEADER, jpc_dec_handle_unknown};
 }
 
+// Where SOT or EOC is due, whether the data has ended.
+bool at_end_of_data(const jpc_decoder& decoder) {
+  if (decoder.state != JPC_EXPECT_SOT) return false;
+  jpc_stream* stream = decoder.handle.stream.get();
+  const int next = jpc_stream_getc(stream);
+  return next < 0 || jpc_stream_ungetc(stream, static_cast<uint8_t>(next)) < 0;
+}
+
 int jpc_dec_marker_loop(jpc_decoder& decoder) {
   jpc_handler_result result = JPC_GO_ON;
   while (result == JPC_GO_ON) {
+    if (at_end_of_data(decoder)) return jpc_dec_handle_end_of_data(decoder) == JPC_FAIL ? -1 : 0;
     jpc_marker_segment segment;
     const jpc_segment_status status =
         jpc_marker_segment_read(segment, decoder.handle.stream.get(), decoder.component_count);

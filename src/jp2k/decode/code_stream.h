@@ -20,6 +20,12 @@ struct jpc_pass_result {
   bool failed = false;  // no memory, unfit images, or segments that contradict one another
   bool reached_eoc = false;
   bool decoded_a_tile = false;
+  // A packet could not be decoded while its tile-part still held data, so that a tile lacks what the stream
+  // gives it: the picture is not the one coded, and the decode must not pass for a success.
+  bool data_left_unread = false;
+  // A tile-part came after the count that its tile declared, so this pass must be run again with the counts
+  // ignored.
+  bool counts_too_low = false;
 };
 
 // Starts where the handle's stream stands. The output is needed only when tiles are decoded.

@@ -48,13 +48,27 @@ int32_t jpc_dec_read_lblock_increment(jpc_stuffed_bits& bits) {
   return increment;
 }
 
+// The most passes that a code block can have: three for each of 37 bit-planes (7 guard bits, and an exponent
+// of 31 less one), less two.
+constexpr int32_t MOST_BLOCK_PASSES = 109;
+
+// The passes from `first` to the end of their codeword segment, stopping short of `end`. Without termination
+// or bypass, the peers take a block's passes in segments of MOST_BLOCK_PASSES, each with a length of its own
+// in the packet header. Some encoders announce more passes than a block's bit-planes hold, which tier-1 then
+// ignores, and their packets stay in step only when they are read the same way.
+int32_t passes_in_segment(int32_t first, int32_t end, int code_block_style) {
+  if (code_block_style & (JPC_STYLE_BYPASS | JPC_STYLE_TERMINATE_ALL))
+    return jpc_dec_segment_passes(first, end, code_block_style);
+  return std::min(end, (first / MOST_BLOCK_PASSES + 1) * MOST_BLOCK_PASSES) - first;
+}
+
 // The passes that the packet adds to an included block, with a length for each codeword segment they touch.
 packet_status read_passes(packet_header& header, jpc_decoding_code_block& block) {
   const int32_t end = block.passes_included + jpc_dec_read_pass_count(header.bits);
   block.lblock = std::min(block.lblock + jpc_dec_read_lblock_increment(header.bits), MAX_LENGTH_BITS + 1);
   while (block.passes_included < end) {
     const int32_t first = block.passes_included;
-    const int32_t count = jpc_dec_segment_passes(first, end, header.code_block_style);
+    const int32_t count = passes_in_segment(first, end, header.code_block_style);
     const int32_t length_bits = block.lblock + jpc_int_log2(count);
     if (length_bits > MAX_LENGTH_BITS) return PACKET_DAMAGED;
     const uint32_t length = jpc_stuffed_bits_read(header.bits, length_bits);
@@ -108,10 +122,11 @@ packet_status read_band(packet_header& header, jpc_decoding_precinct& precinct) 
 }
 
 packet_status read_header(packet_header& header, jpc_decoding_resolution& resolution) {
+  // Encoders in the field leave the other bits of an empty packet's byte as they please, and the peers read
+  // such streams whole.
   if (!jpc_stuffed_bits_getbit(header.bits)) {
-    if (jpc_stuffed_bits_check_fill(header.bits, 0x7F, 0) == 0) return PACKET_OK;
-    jp2k_report("alignment failed\n");
-    return PACKET_DAMAGED;
+    jpc_stuffed_bits_close(header.bits);
+    return PACKET_OK;
   }
   const std::span<jpc_decoding_precinct> parts =
       jpc_dec_open_precinct(resolution, header.tile.order.precinct);
@@ -174,8 +189,8 @@ bool packet_follows(const jpc_decoding_tile& tile, const jpc_byte_reader& data) 
 
 }  // namespace
 
-int jpc_dec_decodepkts(jpc_decoding_tile& tile, jpc_byte_reader& data, const jpc_decoding_limits& limits,
-                       int64_t& packet_count) {
+jpc_packets_status jpc_dec_decodepkts(jpc_decoding_tile& tile, jpc_byte_reader& data,
+                                      const jpc_decoding_limits& limits, int64_t& packet_count) {
   const auto within_limits = [&] {
     return (limits.maxpkts < 0 || packet_count < limits.maxpkts) && bytes_over_limit(tile, data) < 0;
   };
@@ -183,8 +198,8 @@ int jpc_dec_decodepkts(jpc_decoding_tile& tile, jpc_byte_reader& data, const jpc
   while (packet_follows(tile, data) && within_limits() && jpc_packet_order_next(&tile.order) == 0) {
     const bool wanted = tile.order.layer < limits.maxlyrs && tile.order.resolution <= limits.maxlvls;
     const packet_status status = jpc_dec_decode_packet(tile, headers, data, wanted);
-    if (status != PACKET_OK) return status == PACKET_NO_MEMORY ? -1 : 0;
+    if (status != PACKET_OK) return status == PACKET_NO_MEMORY ? JPC_PACKETS_NO_MEMORY : JPC_PACKETS_DAMAGED;
     ++packet_count;
   }
-  return 0;
+  return JPC_PACKETS_READ;
 }

@@ -9,8 +9,10 @@
 #include "jp2k/decode/handle.h"
 #include "jp2k/decode/tile.h"
 
+enum jpc_packets_status { JPC_PACKETS_NO_MEMORY = -1, JPC_PACKETS_READ = 0, JPC_PACKETS_DAMAGED = 1 };
+
 // Reads packets from `data`, which ends the tile's bytes_received, until it is used up, a limit is reached,
-// or a packet cannot be decoded; the blocks keep what the earlier ones gave them. `packet_count` counts over
-// all tiles. Returns 0, or -1 without memory.
-int jpc_dec_decodepkts(jpc_decoding_tile& tile, jpc_byte_reader& data, const jpc_decoding_limits& limits,
-                       int64_t& packet_count);
+// or a packet cannot be decoded (JPC_PACKETS_DAMAGED); the blocks keep what the earlier ones gave them.
+// `packet_count` counts over all tiles.
+jpc_packets_status jpc_dec_decodepkts(jpc_decoding_tile& tile, jpc_byte_reader& data,
+                                      const jpc_decoding_limits& limits, int64_t& packet_count);

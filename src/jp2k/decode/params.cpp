@@ -38,13 +38,18 @@ const jpc_cod_params& jpc_dec_tile_coding(const jpc_decoding_params& params) {
 }
 
 jpc_decoding_component_params jpc_dec_component_params(const jpc_decoding_params& params, int32_t component) {
+  return jpc_dec_params_in_force(params.main, params.tile, component);
+}
+
+jpc_decoding_component_params jpc_dec_params_in_force(const jpc_header_params& main,
+                                                      const jpc_header_params& tile, int32_t component) {
   const auto nearest = [&](auto look_in) {
-    const auto* own = look_in(params.tile, component);
-    return own ? own : look_in(params.main, component);
+    const auto* own = look_in(tile, component);
+    return own ? own : look_in(main, component);
   };
-  const uint8_t main_roi_shift = overrides_in(params.main, component).roi_shift.value_or(0);
+  const uint8_t main_roi_shift = overrides_in(main, component).roi_shift.value_or(0);
   return {*nearest(coding_in), *nearest(quantisation_in),
-          overrides_in(params.tile, component).roi_shift.value_or(main_roi_shift)};
+          overrides_in(tile, component).roi_shift.value_or(main_roi_shift)};
 }
 
 bool jpc_decoding_params_complete(const jpc_decoding_params& params) {

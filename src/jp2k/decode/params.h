@@ -53,6 +53,10 @@ struct jpc_decoding_component_params {
 
 jpc_decoding_component_params jpc_dec_component_params(const jpc_decoding_params& params, int32_t component);
 
+// The same for a tile whose first header has been read, with that header's parameters.
+jpc_decoding_component_params jpc_dec_params_in_force(const jpc_header_params& main,
+                                                      const jpc_header_params& tile, int32_t component);
+
 // The coded step size of a band, which in the derived style follows from the LL band's (E.1.1.2).
 uint16_t jpc_band_step(const jpc_quantisation& quantisation, int band);
 

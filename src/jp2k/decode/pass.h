@@ -25,6 +25,7 @@ struct jpc_tile_progress {
   int32_t parts_seen = 0;
   int32_t part_count = 0;                 // 0 while it is not known
   heap_object<jpc_decoding_tile> tile{};  // from its first SOD until it is reconstructed
+  jpc_header_params header{};             // what its first tile-part's header said, from that SOD on
 };
 
 // The tile-part whose header is being read.
@@ -32,6 +33,7 @@ struct jpc_tile_part {
   jpc_sot_params sot{};
   int64_t header_bytes = 0;  // after the SOT segment, so far
   jpc_header_piece_list ppt_pieces{};
+  bool read_whole = false;  // its data is in, to the length that its SOT gave
 };
 
 struct jpc_decoder {
@@ -62,3 +64,6 @@ inline jpc_tile_progress& jpc_dec_current_tile(const jpc_decoder& decoder) {
 jpc_handler_result jpc_dec_handle_sot(jpc_decoder& decoder, jpc_marker_segment& segment);
 jpc_handler_result jpc_dec_handle_sod(jpc_decoder& decoder, jpc_marker_segment& segment);
 jpc_handler_result jpc_dec_handle_eoc(jpc_decoder& decoder, jpc_marker_segment& segment);
+
+// For the end of the data where SOT or EOC was due.
+jpc_handler_result jpc_dec_handle_end_of_data(jpc_decoder& decoder);

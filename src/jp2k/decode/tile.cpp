@@ -15,9 +15,15 @@ jpc_exponents block_exponents(const jpc_block_coding& coding) {
   return {coding.xcb + JPC_MIN_CODE_BLOCK_EXP, coding.ycb + JPC_MIN_CODE_BLOCK_EXP};
 }
 
+// Some encoders set the flag of a component transform over fewer components than it needs. Like other
+// decoders, this one takes no transform then.
+bool has_mct(const jpc_decoding_params& params) {
+  return jpc_dec_tile_coding(params).mct != 0 && params.component_count >= JPC_MCT_COMPONENTS;
+}
+
 void report_params(jp2k_decoder& handle, const jpc_decoding_params& params) {
   const jpc_cod_params& cod = jpc_dec_tile_coding(params);
-  handle.params = {.enablemct = cod.mct != 0,
+  handle.params = {.enablemct = has_mct(params),
                    .wavemode = 1,
                    .cstyle = static_cast<uint8_t>(cod.style & (JPC_STYLE_SOP | JPC_STYLE_EPH)),
                    .prgorder = cod.progression,
@@ -38,7 +44,6 @@ void report_params(jp2k_decoder& handle, const jpc_decoding_params& params) {
 
 // The transform mixes three components sample by sample, and its kind goes with their wavelet (G.2, G.3).
 bool mct_is_possible(const jp2k_decoder& handle, const jpc_decoding_params& params, const jpc_rect& area) {
-  if (params.component_count < JPC_MCT_COMPONENTS) return false;
   const auto shape = [&](int32_t c) {
     const jpc_rect rect = jp2k_component_rect(handle.comp_params[c], area);
     return std::tuple(rect.width(), rect.height(), is_irreversible(jpc_dec_component_params(params, c)));
@@ -117,7 +122,8 @@ heap_object<jpc_decoding_tile> jpc_dec_tile_setup(jp2k_decoder& handle, int32_t 
   const jpc_rect area = jpc_tile_rect(handle.size, number);
   const jpc_cod_params& cod = jpc_dec_tile_coding(params);
   heap_object<jpc_decoding_tile> tile = heap_object_new<jpc_decoding_tile>(cod.style);
-  if (!tile || (cod.mct && !mct_is_possible(handle, params, area))) return nullptr;
+  const bool mct = has_mct(params);
+  if (!tile || (mct && !mct_is_possible(handle, params, area))) return nullptr;
   report_params(handle, params);
 
   tile->byte_limit = handle.tile_table[number].byte_limit;
@@ -125,7 +131,7 @@ heap_object<jpc_decoding_tile> jpc_dec_tile_setup(jp2k_decoder& handle, int32_t 
   if (!params.tile.changes) tile->order.shared_changes = params.main.changes;
   if (jpc_packet_order_add_pocs(&tile->order, params.tile.changes) < 0) return nullptr;
 
-  if (cod.mct && !jp2k_component_rect(handle.comp_params[0], area).empty())
+  if (mct && !jp2k_component_rect(handle.comp_params[0], area).empty())
     tile->mct = is_irreversible(jpc_dec_component_params(params, 0)) ? JPC_MCT_ICT : JPC_MCT_RCT;
   const jpc_97_constants constants = params.early_97 ? JPC_97_EARLY : JPC_97_STANDARD;
   for (int32_t c = 0; c < params.component_count; ++c) {

@@ -99,7 +99,7 @@ struct jpc_decoding_tile {
 
 // Builds a tile from complete parameters, whose main header must outlive it, and reports them to the handle.
 // Null without memory, for a component too large to reconstruct, and for a component transform over
-// components that are missing or unlike.
+// components that are unlike.
 heap_object<jpc_decoding_tile> jpc_dec_tile_setup(jp2k_decoder& handle, int32_t number,
                                                   const jpc_decoding_params& params);
 

@@ -33,7 +33,7 @@ bool end_main_header(jpc_decoder& decoder) {
 
 // The packet data of the current tile-part, whose header has been read. Data that is cut short is still worth
 // decoding, unless nothing says how long it should have been.
-jpc_handler_result read_part_data(const jpc_decoder& decoder, heap_array<uint8_t>& data) {
+jpc_handler_result read_part_data(jpc_decoder& decoder, heap_array<uint8_t>& data) {
   jpc_stream* stream = decoder.handle.stream.get();
   const jpc_tile_part& part = decoder.part;
   bool usable = false;
@@ -45,18 +45,24 @@ jpc_handler_result read_part_data(const jpc_decoder& decoder, heap_array<uint8_t
     if (length < 0) return JPC_STOP;
     data = jpc_dec_read_bytes(stream, length);
     usable = data.size() > 0 || length == 0;
+    decoder.part.read_whole = data.size() == length;
   }
   if (!data || jpc_stream_failed(stream)) return JPC_FAIL;
   return usable ? JPC_GO_ON : JPC_STOP;
 }
 
-// Only a tile-part without a length must be read to be left behind.
+// Only a tile-part without a length must be read to be left behind. Of one with a length, the last byte is
+// read, so that a code stream that ends there is known to be whole.
 jpc_handler_result skip_part(jpc_decoder& decoder) {
   jpc_stream* stream = decoder.handle.stream.get();
   decoder.state = JPC_EXPECT_SOT;
   jpc_ppm_take_record(decoder.ppm_records);
-  if (decoder.part.sot.length != RUNS_TO_EOC)
-    return jpc_dec_skip_bytes(stream, decoder.part.sot.length - JPC_SOT_SIZE) ? JPC_GO_ON : JPC_STOP;
+  if (decoder.part.sot.length != RUNS_TO_EOC) {
+    const int64_t rest = int64_t{decoder.part.sot.length} - JPC_SOT_SIZE;
+    if (rest == 0 || !jpc_dec_skip_bytes(stream, rest - 1)) return rest == 0 ? JPC_GO_ON : JPC_STOP;
+    decoder.part.read_whole = jpc_stream_getc(stream) >= 0;
+    return JPC_GO_ON;
+  }
 
   for (jpc_marker_segment segment; segment.code != JPC_MARKER_SOD;) {
     const jpc_segment_status status = jpc_marker_segment_read(segment, stream, decoder.component_count);
@@ -91,7 +97,9 @@ bool decode_packets(jpc_decoder& decoder, jpc_decoding_tile& tile, heap_array<ui
   tile.bytes_received += decoder.part.header_bytes + bytes.size();
   if (!tile.part_data.append(std::move(bytes))) return false;
   const jpc_decoding_limits& limits = decoder.handle.limits;
-  if (jpc_dec_decodepkts(tile, data, limits, decoder.packet_count) < 0) return false;
+  const jpc_packets_status status = jpc_dec_decodepkts(tile, data, limits, decoder.packet_count);
+  if (status == JPC_PACKETS_NO_MEMORY) return false;
+  if (status == JPC_PACKETS_DAMAGED && !data.rest.empty()) decoder.result.data_left_unread = true;
 
   if (!data.rest.empty() && tile.byte_limit == JPC_NO_LIMIT && limits == jpc_decoding_limits{})
     jp2k_report("warning: ignoring trailing garbage (%d bytes)\n", static_cast<int>(data.rest.size()));
@@ -103,6 +111,22 @@ bool reconstruct(jpc_decoder& decoder, jpc_tile_progress& progress) {
   const heap_object<jpc_decoding_tile> tile = std::move(progress.tile);
   decoder.result.decoded_a_tile = true;
   return decoder.blocks && jpc_dec_tile_decode(decoder.handle, *decoder.blocks, *tile, *decoder.output) == 0;
+}
+
+// A tile-part after as many as its tile declared, numbered as the next one: some encoders declare one fewer
+// than they write. A conforming stream has none.
+bool beyond_declared_count(const jpc_tile_progress& progress, const jpc_sot_params& sot) {
+  return progress.part_count > 0 && sot.part == progress.parts_seen && sot.part == progress.part_count;
+}
+
+// The tile-parts of tiles that this pass steps over are counted too, so that a later pass for such a tile
+// knows not to trust the counts.
+void note_skipped_part(jpc_decoder& decoder) {
+  const jpc_sot_params& sot = decoder.part.sot;
+  jpc_tile_progress& progress = jpc_dec_current_tile(decoder);
+  if (beyond_declared_count(progress, sot)) decoder.handle.ignore_part_counts = true;
+  if (progress.part_count == 0) progress.part_count = sot.part_count;
+  ++progress.parts_seen;
 }
 
 // With its one tile done, a pass goes on only for the sake of the tiles' byte totals and limits.
@@ -122,11 +146,20 @@ jpc_handler_result jpc_dec_handle_sot(jpc_decoder& decoder, jpc_marker_segment& 
   if (sot.length != RUNS_TO_EOC && sot.length < JPC_SOT_SIZE) return JPC_STOP;
   decoder.part = {sot};
   count_bytes(decoder, sot.length);
-  if (decoder.purpose != JPC_EVERY_TILE && decoder.purpose != sot.tile) return skip_part(decoder);
+  if (decoder.purpose != JPC_EVERY_TILE && decoder.purpose != sot.tile) {
+    note_skipped_part(decoder);
+    return skip_part(decoder);
+  }
 
   jpc_tile_progress& progress = jpc_dec_current_tile(decoder);
-  if (sot.part != progress.parts_seen || (progress.parts_seen > 0 && !progress.tile)) return JPC_FAIL;
-  if (progress.part_count == 0) progress.part_count = sot.part_count;
+  if (progress.parts_seen > 0 && !progress.tile) {
+    // Rebuilt too soon: the pass starts again, and every tile waits for the end of the code stream.
+    if (decoder.handle.ignore_part_counts || !beyond_declared_count(progress, sot)) return JPC_FAIL;
+    decoder.handle.ignore_part_counts = decoder.result.counts_too_low = true;
+    return JPC_STOP;
+  }
+  if (sot.part != progress.parts_seen) return JPC_FAIL;
+  if (progress.part_count == 0 && !decoder.handle.ignore_part_counts) progress.part_count = sot.part_count;
   decoder.params.tile = {};
   decoder.state = JPC_IN_PART_HEADER;
   return JPC_GO_ON;
@@ -136,7 +169,10 @@ jpc_handler_result jpc_dec_handle_sod(jpc_decoder& decoder, jpc_marker_segment&)
   heap_array<uint8_t> data;
   if (const jpc_handler_result result = read_part_data(decoder, data); result != JPC_GO_ON) return result;
   jpc_tile_progress& progress = jpc_dec_current_tile(decoder);
-  if (progress.parts_seen == 0 && !set_up_tile(decoder, progress)) return JPC_FAIL;
+  if (progress.parts_seen == 0) {
+    if (!set_up_tile(decoder, progress)) return JPC_FAIL;
+    progress.header = std::move(decoder.params.tile);
+  }
   if (!take_packed_headers(decoder, *progress.tile) ||
       !decode_packets(decoder, *progress.tile, std::move(data)))
     return JPC_FAIL;
@@ -154,4 +190,13 @@ jpc_handler_result jpc_dec_handle_eoc(jpc_decoder& decoder, jpc_marker_segment&)
     if (progress.tile && !reconstruct(decoder, progress)) return JPC_FAIL;
   }
   return JPC_STOP;
+}
+
+// Some encoders leave EOC out. Where the data ends right after a tile-part that was read whole, the tiles
+// that wait for EOC are rebuilt all the same; a stream that breaks off within a tile-part is not taken for
+// whole.
+jpc_handler_result jpc_dec_handle_end_of_data(jpc_decoder& decoder) {
+  if (!decoder.part.read_whole) return JPC_STOP;
+  jpc_marker_segment none;
+  return jpc_dec_handle_eoc(decoder, none);
 }

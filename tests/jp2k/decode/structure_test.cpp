@@ -135,21 +135,27 @@ TEST_F(Jp2kStructure, ContradictionsFail) {
   const variation variations[] = {
       {"a tile outside the grid", [](code_stream& s) { s.parts[3].tile = 2; }},
       {"tile-parts out of order", [](code_stream& s) { std::swap(s.parts[4], s.parts[5]); }},
-      {"a tile-part too many",
+      {"a tile-part out of order, after one more than the count",
        [](code_stream& s) {
          s.parts.push_back({1, 3, 3});
+         s.parts.push_back({1, 5, 3});
        }},
       {"Psot within the header", [](code_stream& s) { s.parts[0].stated_length = 13; }},
-      {"a COD in a later tile-part",
+      {"a COD in a later tile-part that differs from the one in force",
        [](code_stream& s) {
          s.parts[4].header = {{JPC_MARKER_COD, s[JPC_MARKER_COD]}};
+         s.parts[4].header[0].body[LAYERS + 1] = 2;
+       }},
+      {"a QCC in a later tile-part that differs from the one in force",
+       [](code_stream& s) {
+         s.parts[4].header = {{JPC_MARKER_QCC, byte_string{1} + s[JPC_MARKER_QCD]}};
+         s.parts[4].header[0].body[2] ^= 8;
        }},
       {"a COC for no component", [](code_stream& s) { s.header.push_back(coc_from(s, 3)); }},
       {"a step size missing", [](code_stream& s) { s[JPC_MARKER_QCD].pop_back(); }},
       {"no such progression", [](code_stream& s) { s[JPC_MARKER_COD][PROGRESSION] = 5; }},
       {"a block coder of a later standard", [](code_stream& s) { s[JPC_MARKER_SIZ][0] = 0x40; }},
       {"no layers", [](code_stream& s) { s[JPC_MARKER_COD][LAYERS + 1] = 0; }},
-      {"a transform over two components", [](code_stream& s) { s[JPC_MARKER_SIZ][CSIZ + 1] = 2; }},
       {"a transform over unequal sizes", [](code_stream& s) { s[JPC_MARKER_SIZ][FIRST_COMPONENT + 4] = 2; }},
       {"a transform over unequal wavelets",
        [](code_stream& s) {
@@ -175,8 +181,6 @@ TEST_F(Jp2kStructure, DamagedPacketsAreForgiven) {
        [](code_stream& s) {
          s.parts[4].data = {0xFF, 0x7F, 0xFF, 0x7F, 0xFF};
        }},
-      {"0-bits where zero bit-planes are counted",
-       [](code_stream& s) { (s.parts[4].data = byte_string(99))[0] = 0xC0; }},
       {"a length far beyond the file", [](code_stream& s) { s.parts[4].stated_length = 0xFFFFFFFF; }},
       {"the second tile missing", [](code_stream& s) { s.parts.resize(3); }},
   };
@@ -190,6 +194,18 @@ TEST_F(Jp2kStructure, DamagedPacketsAreForgiven) {
                              pxcr_image_set_sub(&expected, picture.get(), 0, 0, 16, 12)))
         << variation.what;
   }
+}
+
+// A packet that cannot be read while its tile-part still holds data leaves the tile without what the stream
+// gives it, so the decode fails. The caller's image still holds what could be decoded.
+TEST_F(Jp2kStructure, DataLeftUnreadFailsTheDecode) {
+  const byte_string file = varied({"0-bits where zero bit-planes are counted",
+                                   [](code_stream& s) { (s.parts[4].data = byte_string(99))[0] = 0xC0; }});
+  const pxcr_image_ptr image(pxcr_image_create_zeroed(PXCR_TYPE_U8, 3, 32, 12));
+  EXPECT_FALSE(jp2k_source(file).decode_into(image.get()));
+  pxcr_image expected, actual;
+  EXPECT_TRUE(same_samples(pxcr_image_set_sub(&actual, image.get(), 0, 0, 16, 12),
+                           pxcr_image_set_sub(&expected, picture.get(), 0, 0, 16, 12)));
 }
 
 // A single sample at the origin stays in the LL band through any number of levels.
