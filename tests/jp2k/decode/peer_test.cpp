@@ -181,14 +181,14 @@ TEST(Jp2kDecoder, RebuildsNoTileFromATilePartCutShort) {
 }
 
 // Its encoder announces more passes for some code blocks than their bit-planes hold, and OpenJPEG, which
-// reads every packet of it, takes them in codeword segments of at most 109 passes. Coarser 9/7 constants
-// than OpenJPEG's keep the samples some way apart; packets out of step would put them hundreds apart.
+// reads every packet of it, takes them in codeword segments of at most 109 passes. Both decoders then agree
+// within a rounding of the float arithmetic; packets out of step would put them hundreds apart.
 TEST(Jp2kDecoder, ReadsEveryPacketOfAStreamWithPassesBeyondItsBitPlanes) {
-  SKIP_WITHOUT_CORPUS();
+  SKIP_WITHOUT_CORPUS("jpeg2000");
   const byte_string file = read_file(corpus_path("jpeg2000/kodak_2layers_lrcp.j2c"));
   const pxcr_image_ptr image = jp2k_source(file).image();
   const pxcr_image_ptr peers = openjpeg_picture(openjpeg_decode(file));
-  EXPECT_TRUE(same_samples(image.get(), peers.get(), 64));
+  EXPECT_TRUE(same_samples(image.get(), peers.get(), 1));
 }
 
 // Step sizes go with the precision, so the same coefficients make a deeper picture, beside whose samples ten
