@@ -87,5 +87,7 @@ inline void expect_decodes_like_libpng(const byte_string& file) {
   ASSERT_EQ(png_dec_get_bit_depth(stream.get()), expected.format.bit_depth);
   EXPECT_TRUE(
       same_samples(unpacked_samples(image.get(), expected.format.bit_depth).get(), expected.samples.get()));
-  EXPECT_EQ(by_type(stored_chunks(stream.get())), by_type(expected.chunks));
+  std::vector<named_chunk> stored = stored_chunks(stream.get());
+  if (expected.dropped_hist) std::erase_if(stored, [](const named_chunk& c) { return c.type == "hIST"; });
+  EXPECT_EQ(by_type(stored), by_type(expected.chunks));
 }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <span>
 #include <stdexcept>
+#include <string_view>
 
 #include "support/memory_stream.h"
 
@@ -26,8 +27,43 @@ void write_bytes(png_structp png, png_bytep buffer, size_t count) {
   memory_stream::write(buffer, 1, count, png_get_io_ptr(png));
 }
 
+// True if every hIST of the file stands after PLTE and before the first IDAT, where the PNG standard orders
+// it (ISO/IEC 15948, table 5.3); nothing else restricts its place.
+bool hist_in_place(std::span<const uint8_t> file) {
+  bool palette = false;
+  bool image_data = false;
+  for (uint64_t at = 8; at + 8 <= file.size();) {
+    const uint32_t length = uint32_t{file[at]} << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+    const std::string_view type(reinterpret_cast<const char*>(&file[at + 4]), 4);
+    palette |= type == "PLTE";
+    image_data |= type == "IDAT";
+    if (type == "hIST" && (!palette || image_data)) return false;
+    at += 12 + uint64_t{length};
+  }
+  return true;
+}
+
+struct read_state {
+  bool hist_in_place = false;
+  bool dropped_hist = false;
+};
+
+// libpng 1.6.48 warns "hIST: out of place" of every hIST, even one straight after PLTE, and drops it; 1.6.39
+// does not. Only for a hIST that stands in its place is that warning libpng's fault and let pass; any other
+// throws.
+void warn(png_structp png, png_const_charp message) {
+  auto& state = *static_cast<read_state*>(png_get_error_ptr(png));
+  if (state.hist_in_place && std::strcmp(message, "hIST: out of place") == 0) {
+    state.dropped_hist = true;
+    return;
+  }
+  fail(png, message);
+}
+
 struct reader {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, fail);
+  explicit reader(read_state* state)
+      : png(png_create_read_struct(PNG_LIBPNG_VER_STRING, state, fail, warn)) {}
+  png_structp png;
   png_infop info = png_create_info_struct(png);
   ~reader() { png_destroy_read_struct(&png, &info, nullptr); }
 };
@@ -158,7 +194,8 @@ void add_others(chunk_builder& out, const reader& in) {
 }  // namespace
 
 peer_png_file peer_png_read(const byte_string& file) {
-  const reader in;
+  read_state state{hist_in_place(file)};
+  const reader in(&state);
   std::span<const uint8_t> rest(file);
   png_set_read_fn(in.png, &rest, read_bytes);
   png_set_keep_unknown_chunks(in.png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
@@ -181,7 +218,7 @@ peer_png_file peer_png_read(const byte_string& file) {
   add_sample_meanings(out, in, format.color_type);
   add_texts(out, in);
   add_others(out, in);
-  return {format, std::move(samples), std::move(out.chunks)};
+  return {format, std::move(samples), std::move(out.chunks), state.dropped_hist};
 }
 
 byte_string peer_png_write(const pxcr_image* samples, peer_png_format format, int filter) {

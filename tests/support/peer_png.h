@@ -1,4 +1,5 @@
-// libpng, as an independent reader and writer. Whatever it refuses, or warns of while reading, throws.
+// libpng, as an independent reader and writer. Whatever it refuses, or warns of while reading, throws, but
+// for one fault of libpng 1.6.48 (see `dropped_hist`).
 #pragma once
 
 #include <string>
@@ -26,6 +27,8 @@ struct peer_png_file {
   pxcr_image_ptr samples;  // unscaled, in a byte each or, at a depth of 16, in two
   // The values that libpng has parsed, put back into each chunk's layout, with nothing compressed.
   std::vector<named_chunk> chunks;
+  // Set where libpng dropped a hIST as "out of place" that stood where it belongs: then `chunks` lacks it.
+  bool dropped_hist = false;
 };
 
 peer_png_file peer_png_read(const byte_string& file);
