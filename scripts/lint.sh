@@ -16,12 +16,8 @@ may_include jni 'jni/|imaging/imaging.h|jpeg/jpeg.h|jp2k/jp2k.h|png/png.h|fax/fa
 
 scripts/setup.sh lint
 cmake --preset release --log-level=WARNING
-# The layout is clang-format 14's (Debian 12). Later versions lay out some loops with an attribute, short lambdas
-# among arguments and pointers to members otherwise, so they would ask for changes that 14 then undoes.
-if [[ $(clang-format --version) =~ version\ 14\. ]]; then
-  find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run -Werror
-else
-  echo "Layout not checked: it is clang-format 14's, and this is $(clang-format --version | grep -o 'version [0-9.]*')."
-fi
+# clang-format 14 (Debian 12) and 19 (Debian 13) both accept this layout. They disagree on a bare loop body after
+# an attribute, a short lambda among arguments and a spelled-out pointer-to-member type, so the code avoids those.
+find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run -Werror
 find "${1:-src}" -name '*.cpp' | xargs -P "$(nproc)" -n 1 clang-tidy -p build/release --quiet 2>&1 |
   { grep -v ' generated\.$' || true; }

@@ -10,7 +10,9 @@
 
 FAX_INLINE void fax_put_run(fax_bit_writer& writer, fax_colour colour, uint32_t run) {
   const fax_colour_codes& codes = fax_code_tables[colour];
-  for (; run > FAX_LONGEST_MAKE_UP; run -= FAX_LONGEST_MAKE_UP) [[unlikely]] writer.put(codes.make_up.back());
+  for (; run > FAX_LONGEST_MAKE_UP; run -= FAX_LONGEST_MAKE_UP) {
+    [[unlikely]] writer.put(codes.make_up.back());
+  }
   // A short run has an empty make-up code, which is cheaper than a branch.
   writer.put(codes.make_up[run / FAX_MAKE_UP_STEP].then(codes.terminating[run % FAX_MAKE_UP_STEP]));
 }

@@ -29,8 +29,8 @@ PXCR_INLINE int32_t jpeg_predict(int32_t ra, int32_t rb, int32_t rc) {
 
 // The table of kernel_for<Predictor>() for every predictor.
 constexpr auto jpeg_predictor_kernels(auto kernel_for) {
-  return [&]<int... Predictor>(std::integer_sequence<int, Predictor...>) {
-    return std::array{kernel_for.template operator()<Predictor>()...};
-  }
-  (std::make_integer_sequence<int, JPEG_PREDICTORS>());
+  const auto table = [&]<int... Predictor>(std::integer_sequence<int, Predictor...>) {
+    return std::to_array({kernel_for.template operator()<Predictor>()...});
+  };
+  return table(std::make_integer_sequence<int, JPEG_PREDICTORS>());
 }

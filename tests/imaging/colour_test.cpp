@@ -70,22 +70,12 @@ struct source_row {
 
 source_row source_of(const row& r, const row& g, const row& b) {
   const int n = r.size();
-  source_row source{{pixels_of<3>(n,
-                                  [&](int i) {
-                                    return triple{r[i], g[i], b[i]};
-                                  }),
-                     pixels_of<4>(n,
-                                  [&](int i) {
-                                    return std::array<int, 4>{i, r[i], g[i], b[i]};
-                                  }),
-                     pixels_of<4>(n,
-                                  [&](int i) {
-                                    return std::array<int, 4>{i, b[i], g[i], r[i]};
-                                  })},
-                    pixels_of<4>(n,
-                                 [&](int i) {
-                                   return std::array<int, 4>{~r[i], ~g[i], ~b[i], g[i]};
-                                 }),
+  const auto rgb = [&](int i) { return triple{r[i], g[i], b[i]}; };
+  const auto xrgb = [&](int i) { return std::array<int, 4>{i, r[i], g[i], b[i]}; };
+  const auto xbgr = [&](int i) { return std::array<int, 4>{i, b[i], g[i], r[i]}; };
+  const auto cmyk = [&](int i) { return std::array<int, 4>{~r[i], ~g[i], ~b[i], g[i]}; };
+  source_row source{{pixels_of<3>(n, rgb), pixels_of<4>(n, xrgb), pixels_of<4>(n, xbgr)},
+                    pixels_of<4>(n, cmyk),
                     {row(n), row(n), row(n)}};
   for (int i = 0; i < n; ++i) {
     const triple converted = plain_ycbcr(r[i], g[i], b[i]);
@@ -121,9 +111,10 @@ void check_forward(const row& r, const row& g, const row& b) {
 void check_inverse(const row& y, const row& cb, const row& cr) {
   const int n = y.size();
   const row rgb = pixels_of<3>(n, [&](int i) { return plain_rgb(y[i], cb[i], cr[i]); });
-  const row argb = pixels_of<4>(n, [&](int i) {
+  const auto argb_at = [&](int i) {
     return std::array<int, 4>{255, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
-  });
+  };
+  const row argb = pixels_of<4>(n, argb_at);
   const row cmyk = pixels_of<4>(n, [&](int i) {
     const auto [cyan, magenta, yellow] = plain_rgb(y[i], cb[i], cr[i], -1);
     return std::array<int, 4>{cyan, magenta, yellow, cb[i]};

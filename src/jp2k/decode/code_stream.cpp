@@ -94,10 +94,14 @@ jpc_handler_result jpc_dec_handle_default(jpc_decoder& decoder, jpc_marker_segme
   return go_on_if(in_force && *in_force == record);
 }
 
+// A field of a marker segment's record; the alias still lets both types be deduced.
+template <typename Params, typename Value>
+using field_of = Value Params::*;
+
 // COC, QCC and RGN. `in_force` gives the component's value that a repeat must equal.
 template <auto Slot, typename Params, typename Value>
-jpc_handler_result set_override(jpc_decoder& decoder, jpc_marker_segment& segment, Value Params::*value,
-                                auto in_force) {
+jpc_handler_result set_override(jpc_decoder& decoder, jpc_marker_segment& segment,
+                                field_of<Params, Value> value, auto in_force) {
   const Params& record = jpc_params_of<Params>(segment);
   const int32_t count = decoder.params.component_count;
   if (record.component >= count) {

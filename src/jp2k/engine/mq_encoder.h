@@ -50,7 +50,9 @@ PXCR_INLINE void jpc_mq_encode_symbol(jpc_mq_encoder& mq, jpc_mq_prob_state& con
   mq.ct -= shift;
   if (mq.ct <= 0) [[unlikely]] {
     jpc_mq_byte_out(mq);
-    while (mq.ct <= 0) [[unlikely]] jpc_mq_byte_out(mq);  // only after a very improbable symbol
+    while (mq.ct <= 0) {
+      [[unlikely]] jpc_mq_byte_out(mq);  // only after a very improbable symbol
+    }
   }
 }
 

@@ -129,9 +129,8 @@ void jpeg_dec_convert_4ch(const jpeg_decoder& decoder, const pxcr_image* source)
       return colour{light_under(c[0], c[3]), light_under(c[1], c[3]), light_under(c[2], c[3]), alpha};
     });
   } else {
-    write_colours<uint8_t, 4>(decoder, source, [](const uint8_t* c) {
-      return colour{c[0], c[1], c[2], c[3]};
-    });
+    const auto as_stored = [](const uint8_t* c) { return colour{c[0], c[1], c[2], c[3]}; };
+    write_colours<uint8_t, 4>(decoder, source, as_stored);
   }
 }
 

@@ -43,7 +43,9 @@ PXCR_INLINE void jpeg_enc_for_each_ac_symbol(const pxcr_coef_block& block, auto 
   for (uint64_t left = jpeg_enc_nonzero_positions(block) & ~uint64_t{1}; left != 0; left &= left - 1) {
     const int position = std::countr_zero(left);
     unsigned run = position - previous - 1;
-    for (; run >= 16; run -= 16) [[unlikely]] visit(JPEG_ENC_SIXTEEN_ZEROS, 0, 0);
+    for (; run >= 16; run -= 16) {
+      [[unlikely]] visit(JPEG_ENC_SIXTEEN_ZEROS, 0, 0);
+    }
     const int32_t value = block[JPEG_ZIGZAG[position]];
     const int size = jpeg_enc_size_of(value);
     visit(16 * run + size, value, size);

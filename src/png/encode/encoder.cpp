@@ -7,8 +7,10 @@
 
 namespace {
 
-png_status set(png_codec_state* state, int32_t png_enc_state::*setting, int32_t value,
-               bool acceptable = true) {
+// One of the encoder's integer settings.
+using png_enc_setting = int32_t png_enc_state::*;
+
+png_status set(png_codec_state* state, png_enc_setting setting, int32_t value, bool acceptable = true) {
   png_enc_state* encoder = png_encoder_of(state);
   if (!encoder || !acceptable) return PNG_FAILED;
   encoder->*setting = value;

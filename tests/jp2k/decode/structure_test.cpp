@@ -176,11 +176,9 @@ TEST_F(Jp2kStructure, ContradictionsFail) {
 }
 
 TEST_F(Jp2kStructure, DamagedPacketsAreForgiven) {
+  const auto ones_without_end = [](code_stream& s) { s.parts[4].data = {0xFF, 0x7F, 0xFF, 0x7F, 0xFF}; };
   const variation variations[] = {
-      {"1-bits without end",
-       [](code_stream& s) {
-         s.parts[4].data = {0xFF, 0x7F, 0xFF, 0x7F, 0xFF};
-       }},
+      {"1-bits without end", ones_without_end},
       {"a length far beyond the file", [](code_stream& s) { s.parts[4].stated_length = 0xFFFFFFFF; }},
       {"the second tile missing", [](code_stream& s) { s.parts.resize(3); }},
   };

@@ -7,6 +7,7 @@ namespace {
 
 TEST(EncodeFailure, SettingsThatCannotBeSignalledOrDoNotFitTheImage) {
   using change = void (*)(jp2k_settings&);
+  const change close_rates = [](jp2k_settings& s) { s.layer_rates = {0.5, 0.5001}; };
   const change cases[] = {
       [](jp2k_settings& s) { s.mode = 4; },
       [](jp2k_settings& s) { s.mode = JP2K_MODE_COMPONENT; },                    // no component count
@@ -27,9 +28,7 @@ TEST(EncodeFailure, SettingsThatCannotBeSignalledOrDoNotFitTheImage) {
       [](jp2k_settings& s) { s.size.csize = 3, s.overrides[3] = s.coding; },
       [](jp2k_settings& s) { s.overrides[-2] = s.coding; },
       [](jp2k_settings& s) { s.params.prgorder = 5; },
-      [](jp2k_settings& s) {
-        s.layer_rates = {0.5, 0.5001};
-      },
+      close_rates,
       [](jp2k_settings& s) { s.layer_rates = {NAN}; },
       [](jp2k_settings& s) { s.layer_rates.resize(16384); },
       [](jp2k_settings& s) { s.coding.ystep = 0; },

@@ -57,9 +57,10 @@ void expect_formula(auto transform, int bits, auto formula) {
 }
 
 TEST(ComponentTransform, ReversibleRoundsDown) {
-  expect_formula(jpc_mct_forward_rct, 29, [](int64_t r, int64_t g, int64_t b) {
+  const auto forward = [](int64_t r, int64_t g, int64_t b) {
     return triple{(r + 2 * g + b) >> 2, b - g, r - g};
-  });
+  };
+  expect_formula(jpc_mct_forward_rct, 29, forward);
   expect_formula(jpc_mct_inverse_rct, 29, [](int64_t y, int64_t u, int64_t v) {
     const int64_t g = y - ((u + v) >> 2);
     return triple{v + g, g, u + g};
