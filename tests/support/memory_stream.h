@@ -12,9 +12,11 @@ struct memory_stream {
   int32_t piece_limit = INT32_MAX;  // the most that one call moves
   int64_t capacity = INT32_MAX;     // writes beyond this position take nothing
   int64_t position = 0;
+  int64_t fails_from = INT64_MAX;  // a read from here on reports an error of the medium
 
   static int32_t read(void* buffer, int32_t size, int32_t count, void* handle) {
     auto& stream = *static_cast<memory_stream*>(handle);
+    if (stream.position >= stream.fails_from) return -1;
     const int32_t moved = stream.piece(size * count, std::ssize(stream.bytes));
     if (moved > 0) std::copy_n(stream.bytes.data() + stream.position, moved, static_cast<uint8_t*>(buffer));
     stream.position += moved;

@@ -171,12 +171,21 @@ TEST(Jp2kDecoder, ReadsTheSlightlyBrokenStreamsThatPeersRead) {
   }
 }
 
-// A stream that breaks off within a tile-part keeps waiting for the tiles that wait for EOC.
+// A stream that breaks off within a tile-part keeps waiting for the tiles that wait for EOC, and so does one
+// whose medium fails where EOC is due: only data that ends there stands for it.
 TEST(Jp2kDecoder, RebuildsNoTileFromATilePartCutShort) {
   code_stream stream(opj_compress(photograph_piece(PXCR_TYPE_U8, 3, 61, 45).get(), "-TP R"));
   for (tile_part& part : stream.parts) part.count = 0;
   byte_string cut = stream.bytes();
-  cut.resize(cut.size() - 3);
+  cut.resize(cut.size() - 2);
+  EXPECT_TRUE(jp2k_source(cut).image());
+
+  for (const int mode : {JP2K_MODE_COMPOSITE, JP2K_MODE_TILE}) {
+    jp2k_source failing(cut, mode);
+    failing.stream.fails_from = std::ssize(cut);
+    EXPECT_FALSE(failing.image()) << mode;
+  }
+  cut.resize(cut.size() - 1);
   EXPECT_FALSE(jp2k_source(cut).image());
 }
 
