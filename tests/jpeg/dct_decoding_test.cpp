@@ -133,6 +133,30 @@ TEST(JpegDct, ComponentsOfRgbAgreeWithThePeer) {
   EXPECT_LT(psnr(decode_jpeg(patched(rgb, JPEG_APP14, 15, {1})).get(), peer_jpeg_decode(rgb).get()), 20);
 }
 
+// A JFIF segment says YCbCr, and other decoders let it win over an Adobe segment of transform 0. An APP0
+// segment of another kind, or one too short for JFIF, leaves the Adobe segment's R, G and B.
+TEST(JpegDct, JfifBesideAnAdobeSegmentMeansYcbcr) {
+  const byte_string jfif = {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+  const struct {
+    byte_string app0;
+    pxcr_format colours;
+  } cases[] = {
+      {jfif, PXCR_FORMAT_YCBCR},
+      {{'J', 'F', 'X', 'X', 0, 0x10, 0, 0, 0, 0, 0, 0, 0, 0}, PXCR_FORMAT_RGB},
+      {first_bytes(jfif, 13), PXCR_FORMAT_RGB},
+  };
+  for (const char* options : {"-rgb", "-rgb -progressive"}) {
+    const byte_string rgb = cjpeg(options, 67, 35);
+    for (const auto& [app0, colours] : cases) {
+      SCOPED_TRACE(testing::Message() << options << ", APP0 of " << app0.size() << " bytes");
+      const byte_string file = spliced(rgb, 2, 0, make_segment(JPEG_APP0, app0));
+      EXPECT_EQ(jpeg_decode_get_type(jpeg_decoding(file).decoder.get()), colours);
+      const pxcr_image_ptr ours = decode_jpeg(file, PXCR_FORMAT_RGB, JPEG_FILTER_REPLICATE);
+      EXPECT_TRUE(same_samples(ours.get(), peer_jpeg_decode(file, false).get(), 4));
+    }
+  }
+}
+
 // The 4:2:0 samples of a 24 x 40 frame, and of its padding to 32 x 48, enlarged by the triangle filter with
 // an edge after `edge_column` columns and below every `edge_rows` rows. Then converted to RGB.
 pxcr_image_ptr interpolated_rgb(const byte_string& file, int edge_column, int edge_rows) {

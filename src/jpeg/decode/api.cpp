@@ -12,9 +12,11 @@
 
 namespace {
 
-// An Adobe segment whose transform is 0 says that three DCT components are not YCbCr, but R, G and B.
+// An Adobe segment whose transform is 0 says that three DCT components are not YCbCr, but R, G and B. A JFIF
+// segment says YCbCr whatever else is there, and most decoders let it win, so it does here too.
 bool holds_rgb(const jpeg_decoder& decoder) {
-  return jpeg_dec_has(decoder, JPEG_DEC_ADOBE) && !jpeg_dec_has(decoder, JPEG_DEC_ADOBE_TRANSFORM);
+  return jpeg_dec_has(decoder, JPEG_DEC_ADOBE) && !jpeg_dec_has(decoder, JPEG_DEC_ADOBE_TRANSFORM) &&
+         !jpeg_dec_has(decoder, JPEG_DEC_JFIF);
 }
 
 pxcr_format colour_type(const jpeg_decoder& decoder) {

@@ -22,6 +22,7 @@ constexpr uint32_t JPEG_DEC_REFUSED = 0x800;
 constexpr uint32_t JPEG_DEC_ADOBE = 0x1000;            // an Adobe APP14 segment was read
 constexpr uint32_t JPEG_DEC_ADOBE_TRANSFORM = 0x2000;  // and its transform was not 0
 constexpr uint32_t JPEG_DEC_FAILED = 0x4000;  // the frame gives no image; further scans are passed over
+constexpr uint32_t JPEG_DEC_JFIF = 0x8000;    // a JFIF APP0 segment was read
 
 template <typename T>
 using jpeg_per_component = std::array<T, JPEG_MAX_COMPONENTS>;

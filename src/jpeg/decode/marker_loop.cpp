@@ -50,6 +50,7 @@ void read_tables(jpeg_decoder& decoder) {
       case JPEG_DHT: jpeg_dec_read_dht(decoder); break;
       case JPEG_DQT: jpeg_dec_read_dqt(decoder); break;
       case JPEG_DRI: jpeg_dec_read_dri(decoder); break;
+      case JPEG_APP0: jpeg_dec_read_app0(decoder); break;
       case JPEG_APP14: jpeg_dec_read_app14(decoder); break;
       case JPEG_LSE:
         if (!jpeg_dec_read_lse(decoder) && segment_matters(decoder)) decoder.dec_flags |= JPEG_DEC_FAILED;

@@ -138,6 +138,21 @@ void jpeg_dec_read_dri(jpeg_decoder& decoder) {
   decoder.restart_interval = jpeg_dec_read_u16(decoder.stream);
 }
 
+// A JFIF segment holds the identifier, a version, the units, two densities and the thumbnail's size: 14
+// bytes at least. Shorter ones, and extensions such as JFXX, say nothing of the colours.
+void jpeg_dec_read_app0(jpeg_decoder& decoder) {
+  constexpr std::string_view signature{"JFIF", 5};  // with its zero byte
+  constexpr int32_t shortest = 14;
+  std::array<uint8_t, signature.size()> fields;
+  int32_t remaining = read_length(decoder.stream);
+  if (remaining >= shortest) {
+    read_bytes(decoder.stream, fields.data(), fields.size());
+    remaining -= fields.size();
+    if (std::equal(signature.begin(), signature.end(), fields.begin())) decoder.dec_flags |= JPEG_DEC_JFIF;
+  }
+  jpeg_dec_skip(decoder.stream, remaining);
+}
+
 void jpeg_dec_read_app14(jpeg_decoder& decoder) {
   constexpr std::string_view signature = "Adobe";
   std::array<uint8_t, 12> fields;  // the signature, a version, two flag words and the transform

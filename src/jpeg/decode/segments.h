@@ -36,4 +36,5 @@ void jpeg_dec_read_dqt(jpeg_decoder& decoder);
 void jpeg_dec_read_dht(jpeg_decoder& decoder);
 
 void jpeg_dec_read_dri(jpeg_decoder& decoder);
+void jpeg_dec_read_app0(jpeg_decoder& decoder);
 void jpeg_dec_read_app14(jpeg_decoder& decoder);

@@ -24,7 +24,7 @@ import com.dax.pixcraft.pxcr.pixCraftException;
  *
  * <p>Samples of up to 8 bits come as {@link Image#TYPE_U8}; deeper ones as {@link Image#TYPE_S16} whose values are to
  * be read as unsigned. They are never scaled. Three DCT components are taken as YCbCr, unless an Adobe segment with
- * transform 0 says that they are R, G and B.
+ * transform 0 says that they are R, G and B and no JFIF segment says that they are YCbCr.
  *
  * <p>These give no image: arithmetic-coded and hierarchical streams; frames whose height is left to a DNL marker;
  * scans whose tables are missing; progressive frames of 12 bits, of two or four components, or sampled other than
@@ -162,7 +162,7 @@ public final class Decoder {
   public static native int nGetDepth(int handle);
 
   /**
-   * Tells what the stored components are taken for, going by their number, the mode and any Adobe segment.
+   * Tells what the stored components are taken for, going by their number, the mode and any Adobe and JFIF segments.
    *
    * @param handle the decoder
    * @return one of the {@code FORMAT_} codes of {@link Image}; -1 for a dead handle
