@@ -5,7 +5,9 @@ set -euo pipefail
 if [[ -d ${TKIT_CORPUS:-} ]]; then
   TKIT_CORPUS=$(realpath "$TKIT_CORPUS")
 else
-  echo "TKIT_CORPUS names no folder, so the conformance tests will be skipped."
+  echo "TKIT_CORPUS names no folder, so the conformance tests will be skipped. It is to name a folder that holds"
+  echo "the published conformance files in jpeg2000/ (ITU-T T.803), jpeg-ls/ (ITU-T T.87) and png/ (PngSuite);"
+  echo "CONTRIBUTING.md lists the files that the tests read."
 fi
 cd "$(dirname "$0")/.."
 
