@@ -76,9 +76,10 @@ struct jpc_packet_order {
   jpc_list<jpc_packet_cursor> cursors;  // the first `live_cursors` are a heap, the earliest packet on top
   int32_t live_cursors = 0;
 
-  // The first `indexed` resolutions by resolution, then component; they are sorted when a change is entered
-  // after resolutions were added. `fewest_sent` is a tree over that order: leaf `indexed` + k holds the
-  // layers sent of resolution `by_level[k]`, and node i below `indexed` the lesser of nodes 2i and 2i + 1.
+  // The first `indexed` resolutions by resolution, then component; they are sorted when a change other than
+  // a pass's first is entered after resolutions were added. `fewest_sent` is a tree over that order: leaf
+  // `indexed` + k holds the layers sent of resolution `by_level[k]`, and node i below `indexed` the lesser of
+  // nodes 2i and 2i + 1.
   jpc_list<int32_t> by_level;
   jpc_list<int32_t> fewest_sent;
   int32_t indexed = 0;
