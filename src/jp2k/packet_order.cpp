@@ -36,8 +36,8 @@ bool precedes_in_level_order(const jpc_packet_order_resolution& a, const jpc_pac
   return std::pair{a.resolution, a.component} < std::pair{b.resolution, b.component};
 }
 
-// Sorts the resolutions added so far by level and builds the tree of layers sent over that order. The room
-// for both was set aside as each resolution was added.
+// Sorts the resolutions added so far by level, finds where each level starts, and builds the tree of layers
+// sent over that order. The room for all of it was set aside as each resolution was added.
 void index_resolutions(jpc_packet_order* order) {
   const int32_t count = order->resolutions.size();
   int32_t* const by_level = order->by_level.begin();
@@ -54,6 +54,10 @@ void index_resolutions(jpc_packet_order* order) {
   }
   for (int32_t node = count - 1; node >= 1; --node)
     order->fewest_sent[node] = std::min(order->fewest_sent[2 * node], order->fewest_sent[2 * node + 1]);
+  for (int32_t r = 0, k = 0; r <= order->resolution_end; ++r) {
+    while (k < count && order->resolutions[by_level[k]].resolution < r) ++k;
+    order->level_starts[r] = k;
+  }
   order->indexed = count;
 }
 
@@ -66,15 +70,13 @@ void note_layers_sent(jpc_packet_order* order, const jpc_packet_order_resolution
     order->fewest_sent[node] = std::min(order->fewest_sent[2 * node], order->fewest_sent[2 * node + 1]);
 }
 
-// The first place in the order by level at or after (resolution, component).
-int32_t level_order_place(const jpc_packet_order* order, int32_t resolution, int32_t component) {
+// Within [first, last), the run of one level in the order by level, the place of the first resolution whose
+// component is not below `component`.
+int32_t level_order_place(const jpc_packet_order* order, int32_t first, int32_t last, int32_t component) {
   const int32_t* const by_level = order->by_level.begin();
-  jpc_packet_order_resolution key;
-  key.component = component;
-  key.resolution = resolution;
   return static_cast<int32_t>(
-      std::partition_point(by_level, by_level + order->indexed,
-                           [&](int32_t i) { return precedes_in_level_order(order->resolutions[i], key); }) -
+      std::partition_point(by_level + first, by_level + last,
+                           [&](int32_t i) { return order->resolutions[i].component < component; }) -
       by_level);
 }
 
@@ -128,8 +130,10 @@ void open_cursors(jpc_packet_order* order) {
   const int32_t resolution_end = std::min<int32_t>(change.res_end, order->resolution_end);
   for (int32_t r = change.res_start; r < resolution_end; ++r) {
     ++order->entry_work;
-    open_cursors_in(order, level_order_place(order, r, change.comp_start),
-                    level_order_place(order, r, change.comp_end), layers);
+    const int32_t first = order->level_starts[r], last = order->level_starts[r + 1];
+    if (first == last) continue;
+    open_cursors_in(order, level_order_place(order, first, last, change.comp_start),
+                    level_order_place(order, first, last, change.comp_end), layers);
   }
 }
 
@@ -177,11 +181,14 @@ int jpc_packet_order_add_resolution(jpc_packet_order* order, int32_t component, 
   const jpc_packet_order_resolution added = {component, resolution, layout.precincts,
                                              int64_t{xstep} << layout.levels_above,
                                              int64_t{ystep} << layout.levels_above};
-  // Its cursor and its places in the index are set aside now, so that a step cannot fail.
-  const bool room = order->cursors.append({}) && order->by_level.append(0) && order->fewest_sent.append(0) &&
-                    order->fewest_sent.append(0);
+  // Its cursor and its places in the index are set aside now, so that a step cannot fail. The changes reach
+  // resolutions below 255 only, and the index has one level start more than the levels they may reach.
+  const int32_t levels = std::min<int32_t>(resolution, UINT8_MAX - 1) + 1;
+  bool room = order->cursors.append({}) && order->by_level.append(0) && order->fewest_sent.append(0) &&
+              order->fewest_sent.append(0);
+  while (room && order->level_starts.size() <= levels) room = order->level_starts.append(0);
   if (!room || !order->resolutions.append(added)) return -1;
-  order->resolution_end = std::max(order->resolution_end, resolution + 1);
+  order->resolution_end = std::max(order->resolution_end, levels);
   return 0;
 }
 

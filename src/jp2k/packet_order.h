@@ -82,8 +82,9 @@ struct jpc_packet_order {
   // nodes 2i and 2i + 1.
   jpc_list<int32_t> by_level;
   jpc_list<int32_t> fewest_sent;
+  jpc_list<int32_t> level_starts;  // the place of each level's first in `by_level`, and one past the last
   int32_t indexed = 0;
-  int32_t resolution_end = 0;  // one above the highest resolution added
+  int32_t resolution_end = 0;  // one above the highest resolution added that a change may reach
   // Resolutions, levels and tree nodes looked at to enter changes, since the order was made: the work that
   // must not grow with the changes that hold no packet.
   int64_t entry_work = 0;
