@@ -5,6 +5,12 @@
 // outside or inside. So the iterator keeps a cursor in each resolution and merges them by the progression's
 // sort key. A step then costs a heap operation, however the components' grids relate, and no position is
 // visited in vain.
+//
+// Entering a change costs no more than the packets it holds, give or take a search at each resolution level:
+// the resolutions are also kept sorted by level and component, so that the change's ranges select one run of
+// them at each level, and a tree over that order holds the fewest layers sent below each node, so that runs
+// which have nothing left for the change are passed over whole. A stream may list thousands of changes that
+// hold no packet, in each of thousands of tiles of thousands of components.
 #pragma once
 
 #include <array>
@@ -37,6 +43,7 @@ struct jpc_packet_order_resolution {
   int64_t y_scale = 1;
   // Every change runs to its end, so between changes all precincts have had the same layers.
   int32_t layers_sent = 0;
+  int32_t rank = 0;  // its place in the order by level
 };
 
 // The next packet of one resolution within the current change.
@@ -68,6 +75,19 @@ struct jpc_packet_order {
   bool default_entered = false;
   jpc_list<jpc_packet_cursor> cursors;  // the first `live_cursors` are a heap, the earliest packet on top
   int32_t live_cursors = 0;
+
+  // The first `indexed` resolutions by resolution, then component; they are sorted when a change other than
+  // a pass's first is entered after resolutions were added. `fewest_sent` is a tree over that order: leaf
+  // `indexed` + k holds the layers sent of resolution `by_level[k]`, and node i below `indexed` the lesser of
+  // nodes 2i and 2i + 1.
+  jpc_list<int32_t> by_level;
+  jpc_list<int32_t> fewest_sent;
+  jpc_list<int32_t> level_starts;  // the place of each level's first in `by_level`, and one past the last
+  int32_t indexed = 0;
+  int32_t resolution_end = 0;  // one above the highest resolution added that a change may reach
+  // Resolutions, levels and tree nodes looked at to enter changes, since the order was made: the work that
+  // must not grow with the changes that hold no packet.
+  int64_t entry_work = 0;
 };
 
 // An order without resolutions or changes, ready for its first step once they are added.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <set>
 #include <vector>
 
@@ -67,7 +68,16 @@ TEST(PacketOrder, FollowsTheStandardsLoopsInEveryProgressionAndAcrossChanges) {
                                                               {{JPC_CPRL, 1, 3, 1, 200, 2},
                                                                {JPC_RLCP, 2, 2, 0, 3, 3},
                                                                {JPC_LRCP, 0, 2, 0, 2, 1},
-                                                               {JPC_RPCL, 0, 9, 0, 2, 2}}};
+                                                               {JPC_RPCL, 0, 9, 0, 2, 2}},
+                                                              // Ranges met again, partly or wholly sent.
+                                                              {{JPC_PCRL, 1, 2, 0, 3, 1},
+                                                               {JPC_LRCP, 0, 9, 0, 9, 1},
+                                                               {JPC_LRCP, 0, 9, 0, 9, 1},
+                                                               {JPC_RPCL, 0, 0, 0, 3, 3},
+                                                               {JPC_CPRL, 2, 9, 1, 1, 3},
+                                                               {JPC_RLCP, 1, 3, 1, 3, 2},
+                                                               {JPC_CPRL, 0, 9, 0, 3, 0},
+                                                               {JPC_RPCL, 1, 4, 0, 2, 3}}};
   for (uint8_t progression = JPC_LRCP; progression <= JPC_CPRL; ++progression) {
     for (std::vector<jpc_progression_change> changes : change_lists) {
       jpc_packet_order order = jpc_packet_order_create(TILE, progression, LAYERS);
@@ -87,6 +97,51 @@ TEST(PacketOrder, FollowsTheStandardsLoopsInEveryProgressionAndAcrossChanges) {
         EXPECT_EQ(packets, nested_loops(changes)) << "progression " << +progression;
         EXPECT_EQ(order.packet_number + 1, std::ssize(packets));
       }
+    }
+  }
+}
+
+// The standard sets no bound on the changes of a tile, and a stream may list thousands that hold no packet
+// in a tile of thousands of resolutions. Entering one may cost a search at each level it reaches, never a
+// look at each resolution.
+TEST(PacketOrder, ChangesThatHoldNoPacketCostNextToNothing) {
+  constexpr int COMPONENTS = 2000, LEVELS = 4, LAYERS = 2, HOLLOW = 2000;
+  constexpr jpc_rect POINT = {0, 0, 1, 1};  // where every resolution has one precinct
+  constexpr jpc_progression_change EVERYTHING = {JPC_LRCP, 0, LEVELS, 0, COMPONENTS, LAYERS};
+  const struct {
+    const char* what;
+    jpc_progression_change first, hollow;
+  } cases[] = {
+      {"empty ranges", EVERYTHING, {JPC_RPCL, 0, 0, 0, COMPONENTS, LAYERS}},
+      {"all sent before", EVERYTHING, EVERYTHING},
+      {"the layers sent before",
+       {JPC_CPRL, 0, LEVELS, 0, COMPONENTS, 1},
+       {JPC_RLCP, 0, LEVELS, 5, COMPONENTS - 1, 1}},
+  };
+  for (const auto& [what, first, hollow] : cases) {
+    SCOPED_TRACE(what);
+    jpc_packet_order order = jpc_packet_order_create(POINT, JPC_PCRL, LAYERS);
+    for (int c = 0; c < COMPONENTS; ++c) {
+      for (int r = 0; r < LEVELS; ++r)
+        jpc_packet_order_add_resolution(&order, c, r,
+                                        jpc_lay_out_resolution(POINT, LEVELS, r, {15, 15}, {6, 6}), 1, 1);
+    }
+    jpc_packet_order_add_change(&order, first);
+    for (int i = 0; i < HOLLOW; ++i) jpc_packet_order_add_change(&order, hollow);
+
+    for (int pass = 0; pass < 2; ++pass, jpc_packet_order_reset(&order)) {
+      const int64_t work_before = order.entry_work;
+      std::set<packet> packets;
+      while (jpc_packet_order_next(&order) == 0)
+        packets.insert({order.component, order.resolution, order.precinct, order.layer});
+      EXPECT_EQ(std::ssize(packets), COMPONENTS * LEVELS * LAYERS);
+      EXPECT_EQ(order.packet_number + 1, std::ssize(packets));
+
+      // A look at each resolution for the first change, then at most two nodes at each height of the tree for
+      // each level that a change reaches, and a path down to each resolution that still has packets.
+      const int64_t resolutions = COMPONENTS * LEVELS, height = std::bit_width(uint64_t{resolutions}) + 1;
+      const int64_t searches = (HOLLOW + 2) * LEVELS * (2 * height + 1);
+      EXPECT_LE(order.entry_work - work_before, resolutions + searches + 2 * height * resolutions);
     }
   }
 }

@@ -107,6 +107,13 @@ TEST_F(Jp2kStructure, EquivalentStreamsGiveTheSamePictureWholeAndByTile) {
            part.header.push_back(
                {JPC_MARKER_POC, {0, 0, 0, 1, static_cast<uint8_t>(part.index + 1), 3, JPC_LRCP}});
        }},
+      {"progression changes that hold no packet, around one that holds the first resolution",
+       [](code_stream& s) {
+         const byte_string first = {0, 0, 0, 1, 1, 3, JPC_LRCP}, none = {1, 0, 0, 1, 1, 3, JPC_RPCL};
+         byte_string changes;
+         for (int i = 0; i < 1000; ++i) changes = changes + (i % 2 ? first : none);
+         s.header.push_back({JPC_MARKER_POC, changes});
+       }},
       {"an unknown segment, and a byte after the packets",
        [](code_stream& s) {
          s.header.push_back({0xFF70, {1, 2, 3}});
