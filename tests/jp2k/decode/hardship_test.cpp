@@ -70,4 +70,67 @@ TEST(Jp2kDecoder, NeedsTheMemoryOfOneTileInTileMode) {
   EXPECT_LT(watch_heap([&] { EXPECT_TRUE(source.image(63)); }).peak_bytes, 256 << 10);
 }
 
+// 1024 x 1024 grey samples in 64 tiles whose only resolution has 1 x 1 precincts: 16384 precincts in each
+// tile, of which each tile-part fills one with an empty packet. The tile-parts are laid out as `parts` says.
+byte_string sparse_tiles(const std::vector<tile_part>& parts) {
+  const byte_string siz = big_endian(0, 2) + big_endian(1024, 4) + big_endian(1024, 4) + big_endian(0, 8) +
+                          big_endian(128, 4) + big_endian(128, 4) + big_endian(0, 8) + big_endian(1, 2) +
+                          byte_string{7, 1, 1};
+  const byte_string cod = {JPC_STYLE_PRECINCTS, JPC_LRCP, 0, 1, 0, 0, 4, 4, 0, JPC_WAVELET_53, 0};
+  const auto segment = [](uint16_t code, const byte_string& body) {
+    return big_endian(code, 2) + big_endian(body.size() + 2, 2) + body;
+  };
+  const byte_string one_part =
+      big_endian(JPC_MARKER_SOC, 2) + segment(JPC_MARKER_SIZ, siz) + segment(JPC_MARKER_COD, cod) +
+      segment(JPC_MARKER_QCD, {0x40, 0x40}) +
+      segment(JPC_MARKER_SOT, big_endian(0, 2) + big_endian(15, 4) + big_endian(1, 2)) +
+      big_endian(JPC_MARKER_SOD, 2) + byte_string(1) + big_endian(JPC_MARKER_EOC, 2);
+  code_stream stream(one_part);
+  stream.parts.clear();
+  for (tile_part part : parts) {
+    part.data = byte_string(1);
+    stream.parts.push_back(part);
+  }
+  return stream.bytes();
+}
+
+// Tiles that must wait for the next tile-part, or for the end of the code stream, keep only the precincts
+// that their packets reached; what they declare costs next to nothing.
+TEST(Jp2kDecoder, TilesThatWaitHoldWhatTheirPacketsFilled) {
+  constexpr int TILES = 64;
+  std::vector<tile_part> one_each, two_each, interleaved, last_uncounted, no_counts;
+  for (int tile = 0; tile < TILES; ++tile) {
+    one_each.push_back({tile, 0, 1});
+    for (int index : {0, 1}) two_each.push_back({tile, index, 2});
+    for (int index : {0, 1}) no_counts.push_back({tile, index, 0});
+  }
+  for (int index : {0, 1})
+    for (int tile = 0; tile < TILES; ++tile) interleaved.push_back({tile, index, 2});
+  last_uncounted = one_each;
+  last_uncounted.push_back({TILES - 1, 1, 1});
+
+  const auto decode = [](const std::vector<tile_part>& parts, pxcr_image_ptr& image) {
+    const jp2k_source source(sparse_tiles(parts));
+    return watch_heap([&] { image = source.image(); }).peak_bytes;
+  };
+  pxcr_image_ptr one_image, two_image;
+  const int64_t one_peak = decode(one_each, one_image);
+  const int64_t two_peak = decode(two_each, two_image);
+  ASSERT_TRUE(one_image && two_image);
+  const struct {
+    const char* what;
+    const std::vector<tile_part>& parts;
+    int64_t twin_peak;
+  } layouts[] = {
+      {"the last tile's extra tile-part", last_uncounted, one_peak},
+      {"no tile-part counts", no_counts, two_peak},
+      {"tile-parts interleaved across tiles", interleaved, two_peak},
+  };
+  for (const auto& layout : layouts) {
+    pxcr_image_ptr image;
+    EXPECT_LT(decode(layout.parts, image), 2 * layout.twin_peak) << layout.what;
+    EXPECT_TRUE(same_samples(image.get(), one_image.get())) << layout.what;
+  }
+}
+
 }  // namespace
