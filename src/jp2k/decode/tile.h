@@ -65,9 +65,10 @@ struct jpc_decoding_band {
 // For each precinct of a resolution its part in each band, or null while it has had only empty packets.
 //
 // A resolution may declare far more precincts than its packets fill: 1 x 1 precincts over a large tile, of
-// which a stream of a few bytes reaches one. And a tile may have to wait for the end of the code stream, with
-// every other tile waiting beside it. So the slots come in pages, made with the first precinct of theirs that
-// is opened, and a precinct that is never opened costs a page's entry shared with PAGE_SLOTS - 1 others.
+// which a stream of a few bytes reaches one. And a tile may have to wait for a later tile-part, with every
+// other tile waiting beside it where the tile-parts of tiles are interleaved. So the slots come in pages,
+// made with the first precinct of theirs that is opened, and a precinct that is never opened costs a page's
+// entry shared with PAGE_SLOTS - 1 others.
 struct jpc_precinct_table {
   static constexpr int PAGE_BITS = 8;
   static constexpr int32_t PAGE_SLOTS = 1 << PAGE_BITS;

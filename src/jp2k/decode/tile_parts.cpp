@@ -179,8 +179,8 @@ bool count_parts_ahead(jpc_decoder& decoder) {
   walk_result walked = WALK_ENDS_OTHERWISE;
   if (jpc_stream_seek(stream, resume - JPC_SOT_SIZE, JPC_SEEK_START) >= 0)
     walked = walk_parts(decoder, counts);
-  // A medium that broke during the walk fails the pass, as it would have later.
   if (walked == WALK_NO_MEMORY || jpc_stream_seek(stream, resume, JPC_SEEK_START) < 0) return false;
+  // A medium that broke during the walk stays failed, so that the pass fails as it would have further on.
   if (walked != WALK_ENDS_WHOLE) return true;
   for (int32_t tile = 0; tile < counts.size(); ++tile) {
     jpc_tile_progress& progress = decoder.tiles[tile];
