@@ -151,9 +151,10 @@ int jpc_dec_decodecblks(jpc_block_decoder& decoder, const jpc_decoding_tile& til
                             resolution.code_block_style,
                             jpc_subband_view(samples, band.place),
                             std::ldexp(band.step, fraction_bits)};
-      for (const heap_array<jpc_decoding_precinct>& parts : resolution.precincts) {
-        if (parts && decode_precinct(job, parts[b]) < 0) return -1;
-      }
+      const auto decode_part = [&](const heap_array<jpc_decoding_precinct>& parts) {
+        return decode_precinct(job, parts[b]);
+      };
+      if (jpc_dec_visit_precincts(resolution.precincts, decode_part) < 0) return -1;
     }
   }
   return 0;

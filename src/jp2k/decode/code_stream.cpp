@@ -232,6 +232,10 @@ int jpc_dec_marker_loop(jpc_decoder& decoder) {
 
 }  // namespace
 
+bool jpc_dec_may_stand_in_part_header(uint16_t code) {
+  return jpc_dec_dispatch_lookup(code).states & JPC_IN_PART_HEADER;
+}
+
 jpc_pass_result jpc_decoder_run(jp2k_decoder& handle, int32_t purpose, jp2k_output* output) {
   jpc_decoder decoder = {handle, purpose, output};
   decoder.result.failed = jpc_dec_marker_loop(decoder) < 0;

@@ -27,8 +27,9 @@ struct jp2k_decoder {
   heap_array<jp2k_comp_params> comp_params{};
   heap_array<jp2k_tile_record> tile_table{};
   bool tile_table_done = false;  // a pass has reached EOC, so the tiles' byte totals are complete
-  // Some encoders state one tile-part fewer than they write. Once a pass has met that, every tile waits for
-  // the end of the code stream instead of its declared count.
+  // Some encoders state one tile-part fewer than they write. Once a pass has met that, the declared counts
+  // are ignored: each tile waits for its last tile-part as counted ahead, or else for the end of the code
+  // stream.
   bool ignore_part_counts = false;
 
   jp2k_params params{};  // of the tile that was set up last

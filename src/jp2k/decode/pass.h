@@ -24,6 +24,7 @@ enum jpc_handler_result { JPC_FAIL = -1, JPC_GO_ON = 0, JPC_STOP = 1 };
 struct jpc_tile_progress {
   int32_t parts_seen = 0;
   int32_t part_count = 0;                 // 0 while it is not known
+  int32_t parts_in_stream = 0;            // counted ahead, where the count is not known; 0 until then
   heap_object<jpc_decoding_tile> tile{};  // from its first SOD until it is reconstructed
   jpc_header_params header{};             // what its first tile-part's header said, from that SOD on
 };
@@ -51,6 +52,7 @@ struct jpc_decoder {
   jpc_byte_reader ppm_records{};
 
   heap_array<jpc_tile_progress> tiles{};
+  bool counted_ahead = false;  // the tile-parts to come have been counted, or could not be
   jpc_tile_part part{};
   int64_t packet_count = 0;
   heap_object<jpc_block_decoder> blocks{};
@@ -59,6 +61,9 @@ struct jpc_decoder {
 inline jpc_tile_progress& jpc_dec_current_tile(const jpc_decoder& decoder) {
   return decoder.tiles[decoder.part.sot.tile];
 }
+
+// Whether a segment with this marker may stand in a tile-part header, or there ends the pass.
+bool jpc_dec_may_stand_in_part_header(uint16_t code);
 
 // The handlers of the markers that frame tile-parts.
 jpc_handler_result jpc_dec_handle_sot(jpc_decoder& decoder, jpc_marker_segment& segment);

@@ -72,10 +72,10 @@ bool add_resolutions(jpc_decoding_tile& tile, const jpc_decoding_tile_component&
         jpc_lay_out_resolution(rect, coding.levels + 1, r, precinct, block_exponents(coding));
     if (layout.precincts.count() == 0) continue;
 
-    jpc_decoding_resolution resolution = {
-        layout, coding.code_block_style, heap_array_new<jpc_decoding_band>(jpc_resolution_band_count(r)),
-        heap_array_new<heap_array<jpc_decoding_precinct>>(layout.precincts.count())};
-    if (!resolution.bands || !resolution.precincts) return false;
+    jpc_decoding_resolution resolution = {layout, coding.code_block_style,
+                                          heap_array_new<jpc_decoding_band>(jpc_resolution_band_count(r)),
+                                          jpc_dec_precinct_table(layout.precincts.count())};
+    if (!resolution.bands || !resolution.precincts.pages) return false;
     for (int index = jpc_resolution_first_band(r); jpc_decoding_band & band : resolution.bands) {
       band = make_band(params, jp2k_precision(info), r, index, places[index]);
       ++index;
@@ -141,9 +141,27 @@ heap_object<jpc_decoding_tile> jpc_dec_tile_setup(jp2k_decoder& handle, int32_t 
   return tile;
 }
 
+jpc_precinct_table jpc_dec_precinct_table(int64_t count) {
+  if (count > INT32_MAX) return {};
+  const int64_t pages = jpc_ceil_div(count, int64_t{jpc_precinct_table::PAGE_SLOTS});
+  return {static_cast<int32_t>(count), heap_array_new<heap_array<heap_array<jpc_decoding_precinct>>>(pages)};
+}
+
 std::span<jpc_decoding_precinct> jpc_dec_open_precinct(jpc_decoding_resolution& resolution,
                                                        int32_t precinct) {
-  if (resolution.precincts[precinct]) return resolution.precincts[precinct];
+  jpc_precinct_table& table = resolution.precincts;
+  heap_array<heap_array<jpc_decoding_precinct>>& page =
+      table.pages[precinct >> jpc_precinct_table::PAGE_BITS];
+  if (!page) {
+    // The last page holds only the precincts that there are, so a resolution of few precincts costs few
+    // slots.
+    const int32_t first = precinct & ~(jpc_precinct_table::PAGE_SLOTS - 1);
+    page = heap_array_new<heap_array<jpc_decoding_precinct>>(
+        std::min(jpc_precinct_table::PAGE_SLOTS, table.count - first));
+    if (!page) return {};
+  }
+  heap_array<jpc_decoding_precinct>& slot = page[precinct & (jpc_precinct_table::PAGE_SLOTS - 1)];
+  if (slot) return slot;
 
   heap_array<jpc_decoding_precinct> parts = heap_array_new<jpc_decoding_precinct>(resolution.bands.size());
   for (int32_t b = 0; b < parts.size(); ++b) {
@@ -151,5 +169,5 @@ std::span<jpc_decoding_precinct> jpc_dec_open_precinct(jpc_decoding_resolution& 
     parts[b].layout = jpc_lay_out_precinct(resolution.layout, {band.x0, band.y0, band.x1, band.y1}, precinct);
     if (parts[b].layout.blocks.count() > 0 && !make_code_blocks(parts[b])) return {};
   }
-  return resolution.precincts[precinct] = std::move(parts);
+  return slot = std::move(parts);
 }

@@ -62,12 +62,26 @@ struct jpc_decoding_band {
   double step = 1;
 };
 
+// For each precinct of a resolution its part in each band, or null while it has had only empty packets.
+//
+// A resolution may declare far more precincts than its packets fill: 1 x 1 precincts over a large tile, of
+// which a stream of a few bytes reaches one. And a tile may have to wait for a later tile-part, with every
+// other tile waiting beside it where the tile-parts of tiles are interleaved. So the slots come in pages,
+// made with the first precinct of theirs that is opened, and a precinct that is never opened costs a page's
+// entry shared with PAGE_SLOTS - 1 others.
+struct jpc_precinct_table {
+  static constexpr int PAGE_BITS = 8;
+  static constexpr int32_t PAGE_SLOTS = 1 << PAGE_BITS;
+
+  int32_t count = 0;
+  heap_array<heap_array<heap_array<jpc_decoding_precinct>>> pages{};  // null until opened
+};
+
 struct jpc_decoding_resolution {
   jpc_resolution_layout layout;
   int code_block_style = 0;
   heap_array<jpc_decoding_band> bands;
-  // For each precinct its part in each band, or null while it has had only empty packets.
-  heap_array<heap_array<jpc_decoding_precinct>> precincts;
+  jpc_precinct_table precincts;
 };
 
 struct jpc_decoding_tile_component {
@@ -103,5 +117,19 @@ struct jpc_decoding_tile {
 heap_object<jpc_decoding_tile> jpc_dec_tile_setup(jp2k_decoder& handle, int32_t number,
                                                   const jpc_decoding_params& params);
 
+// The table of a resolution of that many precincts. Null without memory.
+jpc_precinct_table jpc_dec_precinct_table(int64_t count);
+
 // The parts of a precinct, made on first use. Empty without memory.
 std::span<jpc_decoding_precinct> jpc_dec_open_precinct(jpc_decoding_resolution& resolution, int32_t precinct);
+
+// Calls `visit` (parts) for each opened precinct, in the order of their numbers.
+template <typename Visit>
+int jpc_dec_visit_precincts(const jpc_precinct_table& table, Visit&& visit) {
+  for (const heap_array<heap_array<jpc_decoding_precinct>>& page : table.pages) {
+    for (const heap_array<jpc_decoding_precinct>& parts : page) {
+      if (parts && visit(parts) < 0) return -1;
+    }
+  }
+  return 0;
+}

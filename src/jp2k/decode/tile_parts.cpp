@@ -129,6 +129,72 @@ void note_skipped_part(jpc_decoder& decoder) {
   ++progress.parts_seen;
 }
 
+enum walk_result { WALK_ENDS_WHOLE, WALK_ENDS_OTHERWISE, WALK_NO_MEMORY };
+
+// Steps over the tile-parts from where the stream stands, as a pass reads them but for their data, and counts
+// them for each tile. Whole when the pass would take its end for that of the code stream: EOC, or the end of
+// the data right after a tile-part that is there to its last byte. A tile-part that runs to EOC is not
+// walked: the tiles then wait for the end, as they would without this count.
+walk_result walk_parts(jpc_decoder& decoder, std::span<int32_t> counts) {
+  jpc_stream* stream = decoder.handle.stream.get();
+  for (;;) {
+    jpc_marker_segment segment;
+    jpc_segment_status status = jpc_marker_segment_read(segment, stream, decoder.component_count);
+    if (status != JPC_SEGMENT_OK)
+      return status == JPC_SEGMENT_NO_MEMORY ? WALK_NO_MEMORY : WALK_ENDS_OTHERWISE;
+    if (segment.code == JPC_MARKER_EOC) return WALK_ENDS_WHOLE;
+    if (segment.code != JPC_MARKER_SOT) return WALK_ENDS_OTHERWISE;
+    const jpc_sot_params& sot = jpc_params_of<jpc_sot_params>(segment);
+    if (sot.tile >= counts.size() || sot.length < JPC_SOT_SIZE) return WALK_ENDS_OTHERWISE;
+    ++counts[sot.tile];
+
+    int64_t rest = int64_t{sot.length} - JPC_SOT_SIZE;
+    for (jpc_marker_segment header; header.code != JPC_MARKER_SOD;) {
+      status = jpc_marker_segment_read(header, stream, decoder.component_count);
+      if (status != JPC_SEGMENT_OK)
+        return status == JPC_SEGMENT_NO_MEMORY ? WALK_NO_MEMORY : WALK_ENDS_OTHERWISE;
+      if (!jpc_dec_may_stand_in_part_header(header.code)) return WALK_ENDS_OTHERWISE;
+      rest -= jpc_marker_segment_size(header);
+    }
+    if (rest < 0) return WALK_ENDS_OTHERWISE;
+    if (rest > 0 && (!jpc_dec_skip_bytes(stream, rest - 1) || jpc_stream_getc(stream) < 0))
+      return WALK_ENDS_OTHERWISE;
+    const int next = jpc_stream_getc(stream);
+    if (next < 0) return WALK_ENDS_WHOLE;
+    if (jpc_stream_ungetc(stream, static_cast<uint8_t>(next)) < 0) return WALK_ENDS_OTHERWISE;
+  }
+}
+
+// A tile whose tile-part count is not known would wait for the end of the code stream, and so would every
+// other such tile beside it. So, once in a pass, the tile-parts from the one whose SOT has just been read on
+// are counted ahead, and each such tile is reconstructed after its last. Where the walk does not end as the
+// pass will, nothing is counted and the tiles wait. False without memory, or where the stream cannot go back.
+bool count_parts_ahead(jpc_decoder& decoder) {
+  decoder.counted_ahead = true;
+  jpc_stream* stream = decoder.handle.stream.get();
+  const int32_t resume = jpc_stream_tell(stream);
+  if (resume < JPC_SOT_SIZE) return true;
+  heap_array<int32_t> counts = heap_array_zeroed<int32_t>(decoder.tiles.size());
+  if (!counts) return false;
+  walk_result walked = WALK_ENDS_OTHERWISE;
+  if (jpc_stream_seek(stream, resume - JPC_SOT_SIZE, JPC_SEEK_START) >= 0)
+    walked = walk_parts(decoder, counts);
+  if (walked == WALK_NO_MEMORY || jpc_stream_seek(stream, resume, JPC_SEEK_START) < 0) return false;
+  // A medium that broke during the walk stays failed, so that the pass fails as it would have further on.
+  if (walked != WALK_ENDS_WHOLE) return true;
+  for (int32_t tile = 0; tile < counts.size(); ++tile) {
+    jpc_tile_progress& progress = decoder.tiles[tile];
+    if (counts[tile] > 0) progress.parts_in_stream = progress.parts_seen + counts[tile];
+  }
+  return true;
+}
+
+// The tile-parts after which a tile is reconstructed: as it declares them, or else as counted ahead. 0 while
+// neither is known, so that it waits for the end of the code stream.
+int32_t last_part(const jpc_tile_progress& progress) {
+  return progress.part_count > 0 ? progress.part_count : progress.parts_in_stream;
+}
+
 // With its one tile done, a pass goes on only for the sake of the tiles' byte totals and limits.
 bool nothing_left_to_learn(const jpc_decoder& decoder) {
   return decoder.purpose >= 0 && decoder.handle.tile_table_done && decoder.handle.rate.fraction == 0;
@@ -160,6 +226,9 @@ jpc_handler_result jpc_dec_handle_sot(jpc_decoder& decoder, jpc_marker_segment& 
   }
   if (sot.part != progress.parts_seen) return JPC_FAIL;
   if (progress.part_count == 0 && !decoder.handle.ignore_part_counts) progress.part_count = sot.part_count;
+  if (progress.part_count == 0 && decoder.purpose == JPC_EVERY_TILE && !decoder.counted_ahead &&
+      !count_parts_ahead(decoder))
+    return JPC_FAIL;
   decoder.params.tile = {};
   decoder.state = JPC_IN_PART_HEADER;
   return JPC_GO_ON;
@@ -178,7 +247,7 @@ jpc_handler_result jpc_dec_handle_sod(jpc_decoder& decoder, jpc_marker_segment&)
     return JPC_FAIL;
 
   decoder.state = JPC_EXPECT_SOT;
-  if (++progress.parts_seen != progress.part_count) return JPC_GO_ON;
+  if (++progress.parts_seen != last_part(progress)) return JPC_GO_ON;
   if (!reconstruct(decoder, progress)) return JPC_FAIL;
   return nothing_left_to_learn(decoder) ? JPC_STOP : JPC_GO_ON;
 }

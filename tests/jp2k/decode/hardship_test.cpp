@@ -70,4 +70,132 @@ TEST(Jp2kDecoder, NeedsTheMemoryOfOneTileInTileMode) {
   EXPECT_LT(watch_heap([&] { EXPECT_TRUE(source.image(63)); }).peak_bytes, 256 << 10);
 }
 
+// 8 x 8 tiles of 8-bit samples, in which every tile-part holds one empty packet.
+struct tile_shape {
+  int side;  // of a tile
+  int components;
+  int levels;
+  bool unit_precincts;  // 1 x 1 in resolution 0, 2 x 2 above
+};
+
+byte_string tiles_of(const tile_shape& shape, const std::vector<tile_part>& parts) {
+  const int side = 8 * shape.side;
+  byte_string siz = big_endian(0, 2) + big_endian(side, 4) + big_endian(side, 4) + big_endian(0, 8) +
+                    big_endian(shape.side, 4) + big_endian(shape.side, 4) + big_endian(0, 8) +
+                    big_endian(shape.components, 2);
+  for (int c = 0; c < shape.components; ++c) siz = siz + byte_string{7, 1, 1};
+  byte_string cod = {shape.unit_precincts ? uint8_t{JPC_STYLE_PRECINCTS} : uint8_t{0},
+                     JPC_LRCP,
+                     0,
+                     1,
+                     0,
+                     static_cast<uint8_t>(shape.levels),
+                     4,
+                     4,
+                     0,
+                     JPC_WAVELET_53};
+  if (shape.unit_precincts) cod = cod + byte_string{0} + byte_string(shape.levels, 0x11);
+  const auto segment = [](uint16_t code, const byte_string& body) {
+    return big_endian(code, 2) + big_endian(body.size() + 2, 2) + body;
+  };
+  const byte_string one_part =
+      big_endian(JPC_MARKER_SOC, 2) + segment(JPC_MARKER_SIZ, siz) + segment(JPC_MARKER_COD, cod) +
+      segment(JPC_MARKER_QCD, byte_string(1 + 3 * shape.levels + 1, 0x40)) +
+      segment(JPC_MARKER_SOT, big_endian(0, 2) + big_endian(15, 4) + big_endian(1, 2)) +
+      big_endian(JPC_MARKER_SOD, 2) + byte_string(1) + big_endian(JPC_MARKER_EOC, 2);
+  code_stream stream(one_part);
+  stream.parts.clear();
+  for (tile_part part : parts) {
+    part.data = byte_string(1);
+    stream.parts.push_back(part);
+  }
+  return stream.bytes();
+}
+
+constexpr int TILES = 64;
+
+struct tile_layouts {
+  std::vector<tile_part> one_each, two_each, interleaved, last_uncounted, no_counts;
+
+  tile_layouts() {
+    for (int tile = 0; tile < TILES; ++tile) {
+      one_each.push_back({tile, 0, 1});
+      for (int index : {0, 1}) two_each.push_back({tile, index, 2});
+      for (int index : {0, 1}) no_counts.push_back({tile, index, 0});
+    }
+    for (int index : {0, 1})
+      for (int tile = 0; tile < TILES; ++tile) interleaved.push_back({tile, index, 2});
+    last_uncounted = one_each;
+    last_uncounted.push_back({TILES - 1, 1, 1});
+  }
+};
+
+int64_t peak_of_decode(const byte_string& file, pxcr_image_ptr& image) {
+  const jp2k_source source(file);
+  return watch_heap([&] { image = source.image(); }).peak_bytes;
+}
+
+// 16384 precincts in each tile, of which each tile-part fills one. Tiles that must wait for their next
+// tile-part keep only the precincts that their packets reached, in any layout.
+TEST(Jp2kDecoder, TilesThatWaitHoldWhatTheirPacketsFilled) {
+  const tile_shape shape = {128, 1, 0, true};
+  const tile_layouts layouts;
+  pxcr_image_ptr one_image, two_image;
+  const int64_t one_peak = peak_of_decode(tiles_of(shape, layouts.one_each), one_image);
+  const int64_t two_peak = peak_of_decode(tiles_of(shape, layouts.two_each), two_image);
+  ASSERT_TRUE(one_image && two_image);
+  const struct {
+    const char* what;
+    const std::vector<tile_part>& parts;
+    int64_t twin_peak;
+  } cases[] = {
+      {"the last tile's extra tile-part", layouts.last_uncounted, one_peak},
+      {"no tile-part counts", layouts.no_counts, two_peak},
+      {"tile-parts interleaved across tiles", layouts.interleaved, two_peak},
+  };
+  for (const auto& layout : cases) {
+    pxcr_image_ptr image;
+    EXPECT_LT(peak_of_decode(tiles_of(shape, layout.parts), image), 2 * layout.twin_peak) << layout.what;
+    EXPECT_TRUE(same_samples(image.get(), one_image.get())) << layout.what;
+  }
+}
+
+// Each tile holds 4 components of 6 resolutions, far more than its samples. Where the counts are missing or
+// too low, each tile is still reconstructed after its last tile-part, once the walk ahead has found the end
+// that the pass will find. Where it finds another end, the tiles wait, and the decode ends as it would.
+TEST(Jp2kDecoder, TilesWithoutTrustedCountsAreRebuiltAfterTheirLastTilePart) {
+  const tile_shape shape = {16, 4, 5, false};
+  const tile_layouts layouts;
+  pxcr_image_ptr one_image, two_image;
+  const int64_t one_peak = peak_of_decode(tiles_of(shape, layouts.one_each), one_image);
+  const int64_t two_peak = peak_of_decode(tiles_of(shape, layouts.two_each), two_image);
+  ASSERT_TRUE(one_image && two_image);
+
+  const byte_string no_counts = tiles_of(shape, layouts.no_counts);
+  const byte_string without_eoc(no_counts.begin(), no_counts.end() - JPC_MARKER_SIZE);
+  const byte_string cut(no_counts.begin(), no_counts.end() - JPC_MARKER_SIZE - 1);
+  const byte_string comment_for_eoc = without_eoc + big_endian(JPC_MARKER_COM, 2) + big_endian(4, 2) +
+                                      big_endian(1, 2) + big_endian(JPC_MARKER_EOC, 2);
+  const struct {
+    const char* what;
+    const byte_string& file;
+    int64_t twin_peak;
+    bool decodes;
+  } cases[] = {
+      {"the last tile's extra tile-part", tiles_of(shape, layouts.last_uncounted), one_peak, true},
+      {"no tile-part counts", no_counts, two_peak, true},
+      {"no counts, and the data ends where EOC is due", without_eoc, two_peak, true},
+      {"no counts, and the data ends within the last tile-part", cut, two_peak, false},
+      {"no counts, and a COM segment where EOC is due", comment_for_eoc, two_peak, false},
+  };
+  for (const auto& layout : cases) {
+    pxcr_image_ptr image;
+    const int64_t peak = peak_of_decode(layout.file, image);
+    ASSERT_EQ(image != nullptr, layout.decodes) << layout.what;
+    if (!layout.decodes) continue;
+    EXPECT_LT(peak, 2 * layout.twin_peak) << layout.what;
+    EXPECT_TRUE(same_samples(image.get(), one_image.get())) << layout.what;
+  }
+}
+
 }  // namespace

@@ -21,6 +21,7 @@ TEST(Jp2kDecoder, AgreesWithOpenJpegAcrossItsOptions) {
            "-p RPCL -r 30,10,1 -c [16,16] -n 4 -d 17,3 -TP R",
            "-p PCRL -r 30,1 -c [32,16] -n 4 -s 2,3",
            "-p CPRL -r 30,1 -c [16,16] -n 2 -t 50,50",
+           "-c [4,4] -b 4,4 -n 2",  // 432 precincts in the highest resolution
            "-r 20,5,1 -POC T1=0,0,2,3,3,CPRL/T1=0,0,3,6,3,RLCP",
            "-M 1 -r 12,6,3,1",
            "-M 2",
