@@ -123,10 +123,12 @@ TEST(JpegLsDecode, UnstatedThresholdsBeyond12BitsAreOursOrThoseOfT87) {
 }
 
 // Small files of other encoders that leave T.87's thresholds unstated, and that our thresholds also read to
-// the end of the data. The first two are near-lossless, which our encoder never wrote; the third is laid out as
-// ours were, and only its codes and padding tell. The PNM files hold what their encoders read.
+// the end of the data. The first two are near-lossless, which our encoder never wrote; the third has an Adobe
+// segment, which it wrote only for four components; the last is laid out as ours were, and only its codes and
+// the end of its data tell. The PNM files hold what their encoders read.
 TEST(JpegLsDecode, UnstatedThresholdsAreThoseThatTheWholeDataFits) {
-  for (const char* name : {"near2_16bit_1x11", "near2_14bit_restarts_1x11", "lossless_13bit_8x107"}) {
+  for (const char* name :
+       {"near2_16bit_1x11", "near2_14bit_restarts_1x11", "lossless_13bit_8x107", "lossless_16bit_6x6"}) {
     SCOPED_TRACE(name);
     const byte_string file = read_file(fixtures / (std::string(name) + ".jls"));
     EXPECT_ANY_THROW(marker_at(file, JPEG_LSE)) << "thresholds stated";

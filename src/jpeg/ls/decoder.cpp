@@ -184,14 +184,18 @@ int64_t most_scan_bytes(const jpeg_decoder& decoder, const jpegls_reader& reader
 
 constexpr uint8_t reading_of(jpegls_defaults defaults) { return uint8_t{1} << defaults; }
 
-// Our encoder wrote lossless frames of one scan, its components interleaved by line, and restarted only before
-// every line of more than 32767 samples. Its thresholds are no reading of a frame laid out otherwise.
+// Our encoder wrote lossless frames of one scan, its components interleaved by line; it restarted only before
+// every line of more than 32767 samples, and wrote an Adobe segment only for four components. Its thresholds
+// are no reading of a frame laid out otherwise.
 bool could_be_ours(const jpeg_decoder& decoder) {
   constexpr int32_t longest_line_without_restarts = 32767;
   const int32_t interleave = decoder.nf > 1 ? JPEGLS_ILV_LINE : JPEGLS_ILV_NONE;
-  const bool restarts_as_ours = decoder.restart_interval == 0 ||
-                                (decoder.restart_interval == 1 && decoder.frame_width > longest_line_without_restarts);
-  return decoder.ls_near == 0 && decoder.ns == decoder.nf && decoder.ls_ilv == interleave && restarts_as_ours;
+  const bool restarts_as_ours =
+      decoder.restart_interval == 0 ||
+      (decoder.restart_interval == 1 && decoder.frame_width > longest_line_without_restarts);
+  const bool segments_as_ours = !jpeg_dec_has(decoder, JPEG_DEC_ADOBE) || decoder.nf == 4;
+  return decoder.ls_near == 0 && decoder.ns == decoder.nf && decoder.ls_ilv == interleave && restarts_as_ours &&
+         segments_as_ours;
 }
 
 // Beyond 12 bits, thresholds left unstated are ours in the files that our encoder once wrote without them, and
