@@ -113,13 +113,20 @@ TEST(JpegLsDecode, UnstatedThresholdsBeyond12BitsAreOursOrThoseOfT87) {
     const byte_string ours =
         without_segment(encode_jpeg(picture.get(), {.mode = JPEG_MODE_LS, .depth = depth}), JPEG_LSE);
     EXPECT_TRUE(same_samples(decode(ours).get(), picture.get()));
+    // Data that goes on after the picture fits neither.
+    EXPECT_FALSE(decode(spliced(ours, ours.size() - 2, 0, {0x55, 0x55})));
     for (const char* interleave : {"0", "1 -z 3", "2"}) {
       const byte_string theirs = peer_encode(picture.get(), depth, std::string("-ls ") + interleave);
       EXPECT_TRUE(same_samples(decode(theirs).get(), picture.get())) << interleave;
-      // Data that goes on after the picture fits neither.
-      EXPECT_FALSE(decode(spliced(theirs, theirs.size() - 2, 0, {0x55, 0x55}))) << interleave;
     }
   }
+  // Lines so long that our encoder restarted before each.
+  const pxcr_image_ptr wide = make_picture(PXCR_TYPE_U16, 1, 32768, 3, [](int x, int y, int) {
+    return x < 30000 ? 1000 + y : (x * 7919 + y * 104729) % 65536;
+  });
+  const byte_string ours = without_segment(encode_jpeg(wide.get(), {.mode = JPEG_MODE_LS, .depth = 16}), JPEG_LSE);
+  EXPECT_NO_THROW(marker_at(ours, JPEG_DRI));
+  EXPECT_TRUE(same_samples(decode(ours).get(), wide.get()));
 }
 
 // Small files of other encoders that leave T.87's thresholds unstated, and that our thresholds also read to
@@ -167,7 +174,8 @@ TEST(JpegLsDecode, OneComponentScansOfAnyInterleaveReadAsThePeerReadsThem) {
 
 TEST(JpegLsDecode, ScansReadTwiceSurviveBadLuck) {
   const pxcr_image_ptr picture = varied_picture(3, 16, 12, 20);
-  const byte_string file = peer_encode(picture.get(), 16, "-ls 1 -z 3");
+  const byte_string file =
+      without_segment(encode_jpeg(picture.get(), {.mode = JPEG_MODE_LS, .depth = 16}), JPEG_LSE);
   pxcr_image_ptr slowly = jpeg_decoding(file, 1).decode();
   ASSERT_TRUE(slowly);
   slowly->type = PXCR_TYPE_U16;

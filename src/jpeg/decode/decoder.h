@@ -69,7 +69,6 @@ struct jpeg_decoder {
   jpegls_presets ls_presets;
   heap_array<jpegls_mapping_table> maps;  // by identifier, once there is one
   jpeg_per_component<bool> ls_coded{};    // whether a scan has had the component
-  uint8_t ls_readings = 0;                // the jpegls_defaults whose thresholds fit the frame's scans, as bits
 
   heap_object<jpeg_sequential_work> sequential;
   heap_object<jpeg_progressive_work> progressive;

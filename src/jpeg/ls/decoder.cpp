@@ -182,11 +182,9 @@ int64_t most_scan_bytes(const jpeg_decoder& decoder, const jpegls_reader& reader
   return (2 * static_cast<int64_t>(reader.line_bytes) + restart_and_padding) * decoder.frame_height;
 }
 
-constexpr uint8_t reading_of(jpegls_defaults defaults) { return uint8_t{1} << defaults; }
-
 // Our encoder wrote lossless frames of one scan, its components interleaved by line; it restarted only before
-// every line of more than 32767 samples, and wrote an Adobe segment only for four components. Its thresholds
-// are no reading of a frame laid out otherwise.
+// every line of more than 32767 samples, and wrote an Adobe segment only for four components. A frame laid out
+// otherwise was not coded with our thresholds.
 bool could_be_ours(const jpeg_decoder& decoder) {
   constexpr int32_t longest_line_without_restarts = 32767;
   const int32_t interleave = decoder.nf > 1 ? JPEGLS_ILV_LINE : JPEGLS_ILV_NONE;
@@ -199,29 +197,23 @@ bool could_be_ours(const jpeg_decoder& decoder) {
 }
 
 // Beyond 12 bits, thresholds left unstated are ours in the files that our encoder once wrote without them, and
-// T.87's in those of other encoders. The wrong ones soon give codes that no encoder writes, or data that does
-// not end with each restart interval, so the scan is kept and read with each. A frame takes the readings that
-// fit all its scans. Where both fit a scan and give different samples, nothing tells which is meant, and the
-// frame gives no image rather than a guess.
+// T.87's in those of other encoders. In a frame laid out as ours were, the wrong ones soon give codes that no
+// encoder writes, or data that does not end with the picture, so the scan is kept and read with each. Where
+// both fit and give different samples, nothing tells which is meant, and the frame gives no image rather
+// than a guess.
 bool decode_by_the_evidence(ls_scan& scan) {
-  jpeg_decoder& decoder = scan.decoder;
   jpegls_kept_scan kept;
   if (!begin_coding(scan, JPEGLS_OWN_DEFAULTS) ||
-      !jpegls_keep_scan(kept, decoder.stream, most_scan_bytes(decoder, scan.reader)))
+      !jpegls_keep_scan(kept, scan.decoder.stream, most_scan_bytes(scan.decoder, scan.reader)))
     return false;
   scan.checked = true;
   int32_t fitting = 0;
   for (const jpegls_defaults defaults : {JPEGLS_STANDARD_DEFAULTS, JPEGLS_OWN_DEFAULTS}) {
-    if (!(decoder.ls_readings & reading_of(defaults))) continue;
     jpeg_stream_buf stream = jpegls_kept_stream(kept);
     scan.stream = &stream;
     scan.comparing = fitting > 0;
     if (!begin_coding(scan, defaults)) return false;
-    if (jpegls_dec_scan(scan)) {
-      ++fitting;
-    } else {
-      decoder.ls_readings &= ~reading_of(defaults);
-    }
+    fitting += jpegls_dec_scan(scan);
   }
   return fitting == 1 || (fitting == 2 && !scan.differs);
 }
@@ -231,13 +223,11 @@ bool decode_by_the_evidence(ls_scan& scan) {
 bool jpeg_dec_ls_decode(jpeg_decoder& decoder) {
   ls_scan scan{decoder, &decoder.stream};
   if (!begin_scan(scan)) return false;
-  if (decoder.comps_done == 0) {
-    decoder.ls_readings = reading_of(JPEGLS_STANDARD_DEFAULTS);
-    if (could_be_ours(decoder)) decoder.ls_readings |= reading_of(JPEGLS_OWN_DEFAULTS);
-  }
-  if (jpegls_thresholds_are_ambiguous(decoder.precision, decoder.ls_presets, decoder.ls_near)) {
+  const bool in_doubt = jpegls_thresholds_are_ambiguous(decoder.precision, decoder.ls_presets, decoder.ls_near);
+  if (in_doubt && could_be_ours(decoder)) {
     if (!decode_by_the_evidence(scan)) return false;
-  } else if (!begin_coding(scan, JPEGLS_OWN_DEFAULTS) || !jpegls_dec_scan(scan)) {
+  } else if (!begin_coding(scan, in_doubt ? JPEGLS_STANDARD_DEFAULTS : JPEGLS_OWN_DEFAULTS) ||
+             !jpegls_dec_scan(scan)) {
     return false;
   }
   decoder.comps_done += decoder.ns;
