@@ -124,7 +124,8 @@ TEST(JpegLsDecode, UnstatedThresholdsBeyond12BitsAreOursOrThoseOfT87) {
   const pxcr_image_ptr wide = make_picture(PXCR_TYPE_U16, 1, 32768, 3, [](int x, int y, int) {
     return x < 30000 ? 1000 + y : (x * 7919 + y * 104729) % 65536;
   });
-  const byte_string ours = without_segment(encode_jpeg(wide.get(), {.mode = JPEG_MODE_LS, .depth = 16}), JPEG_LSE);
+  const byte_string ours =
+      without_segment(encode_jpeg(wide.get(), {.mode = JPEG_MODE_LS, .depth = 16}), JPEG_LSE);
   EXPECT_NO_THROW(marker_at(ours, JPEG_DRI));
   EXPECT_TRUE(same_samples(decode(ours).get(), wide.get()));
 }
@@ -151,7 +152,8 @@ TEST(JpegLsDecode, RefusesDataThatBothThresholdsFitWithDifferentSamples) {
   const byte_string file = read_file(fixtures / "lossless_14bit_4x2.jls");
   const pxcr_image_ptr expected = read_pnm(fixtures / "lossless_14bit_4x2.pgm");
   EXPECT_FALSE(decode(file));
-  const pxcr_image_ptr standard = decode(with_segment_before_scan(file, JPEG_LSE, presets(0, 18, 67, 276, 0)));
+  const pxcr_image_ptr standard =
+      decode(with_segment_before_scan(file, JPEG_LSE, presets(0, 18, 67, 276, 0)));
   const pxcr_image_ptr own = decode(with_segment_before_scan(file, JPEG_LSE, presets(0, 66, 259, 1092, 0)));
   EXPECT_TRUE(same_samples(standard.get(), expected.get()));
   ASSERT_TRUE(own);

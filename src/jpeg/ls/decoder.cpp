@@ -28,7 +28,7 @@ struct ls_scan {
   bool checked = false;
   bool comparing = false;
   bool differs = false;
-  pxcr_image_ptr mapped_row{};  // one row of the image, for comparing a mapped scan
+  pxcr_image_ptr mapped_row{};  // room for one row of the image, where a mapped scan is compared
 };
 
 bool scan_is_supported(const jpeg_decoder& decoder) {
@@ -129,10 +129,9 @@ bool line_differs(const pxcr_image* image, int32_t y, int32_t channel, const uin
 bool compare_row(ls_scan& scan, int32_t y) {
   const pxcr_image* image = jpeg_dec_lossless_target(scan.decoder);
   if (scan.map) {
-    if (!scan.mapped_row) scan.mapped_row.reset(pxcr_image_create(image->type, image->channels, image->width, 1));
-    if (!scan.mapped_row || !jpegls_map_line(scan.mapped_row.get(), 0, scan.state->components[0].current, *scan.map))
+    if (!jpegls_map_line(scan.mapped_row.get(), 0, scan.state->components[0].current, *scan.map))
       return false;
-    const auto bytes = static_cast<size_t>(pxcr_element_size(image->type) * image->channels * image->width);
+    const size_t bytes = static_cast<size_t>(pxcr_element_size(image->type)) * image->channels * image->width;
     scan.differs |= std::memcmp(pxcr_image_row<uint8_t>(scan.mapped_row.get(), 0),
                                 pxcr_image_row<uint8_t>(image, y), bytes) != 0;
     return true;
@@ -142,8 +141,8 @@ bool compare_row(ls_scan& scan, int32_t y) {
   return true;
 }
 
-// The rows of one restart interval. Those for which no data is left stay blank, unless the reading is checked:
-// then the data must hold the rows, and end with them.
+// The rows of one restart interval. Those for which no data is left stay blank, unless the reading is
+// checked: then the data must hold the rows, and end with them.
 bool decode_segment(ls_scan& scan, int32_t top, int32_t bottom) {
   jpeg_stream_buf& stream = *scan.stream;
   int32_t y = top;
@@ -183,8 +182,8 @@ int64_t most_scan_bytes(const jpeg_decoder& decoder, const jpegls_reader& reader
 }
 
 // Our encoder wrote lossless frames of one scan, its components interleaved by line; it restarted only before
-// every line of more than 32767 samples, and wrote an Adobe segment only for four components. A frame laid out
-// otherwise was not coded with our thresholds.
+// every line of more than 32767 samples, and wrote an Adobe segment only for four components. A frame laid
+// out otherwise was not coded with our thresholds.
 bool could_be_ours(const jpeg_decoder& decoder) {
   constexpr int32_t longest_line_without_restarts = 32767;
   const int32_t interleave = decoder.nf > 1 ? JPEGLS_ILV_LINE : JPEGLS_ILV_NONE;
@@ -192,20 +191,23 @@ bool could_be_ours(const jpeg_decoder& decoder) {
       decoder.restart_interval == 0 ||
       (decoder.restart_interval == 1 && decoder.frame_width > longest_line_without_restarts);
   const bool segments_as_ours = !jpeg_dec_has(decoder, JPEG_DEC_ADOBE) || decoder.nf == 4;
-  return decoder.ls_near == 0 && decoder.ns == decoder.nf && decoder.ls_ilv == interleave && restarts_as_ours &&
-         segments_as_ours;
+  return decoder.ls_near == 0 && decoder.ns == decoder.nf && decoder.ls_ilv == interleave &&
+         restarts_as_ours && segments_as_ours;
 }
 
-// Beyond 12 bits, thresholds left unstated are ours in the files that our encoder once wrote without them, and
-// T.87's in those of other encoders. In a frame laid out as ours were, the wrong ones soon give codes that no
-// encoder writes, or data that does not end with the picture, so the scan is kept and read with each. Where
-// both fit and give different samples, nothing tells which is meant, and the frame gives no image rather
-// than a guess.
+// Beyond 12 bits, thresholds left unstated are ours in the files that our encoder once wrote without them,
+// and T.87's in those of other encoders. In a frame laid out as ours were, the wrong ones soon give codes
+// that no encoder writes, or data that does not end with the picture, so the scan is kept and read with each.
+// Where both fit and give different samples, nothing tells which is meant, and the frame gives no image
+// rather than a guess.
 bool decode_by_the_evidence(ls_scan& scan) {
   jpegls_kept_scan kept;
   if (!begin_coding(scan, JPEGLS_OWN_DEFAULTS) ||
       !jpegls_keep_scan(kept, scan.decoder.stream, most_scan_bytes(scan.decoder, scan.reader)))
     return false;
+  const pxcr_image* image = jpeg_dec_lossless_target(scan.decoder);
+  if (scan.map) scan.mapped_row.reset(pxcr_image_create(image->type, image->channels, image->width, 1));
+  if (scan.map && !scan.mapped_row) return false;
   scan.checked = true;
   int32_t fitting = 0;
   for (const jpegls_defaults defaults : {JPEGLS_STANDARD_DEFAULTS, JPEGLS_OWN_DEFAULTS}) {
@@ -223,7 +225,8 @@ bool decode_by_the_evidence(ls_scan& scan) {
 bool jpeg_dec_ls_decode(jpeg_decoder& decoder) {
   ls_scan scan{decoder, &decoder.stream};
   if (!begin_scan(scan)) return false;
-  const bool in_doubt = jpegls_thresholds_are_ambiguous(decoder.precision, decoder.ls_presets, decoder.ls_near);
+  const bool in_doubt =
+      jpegls_thresholds_are_ambiguous(decoder.precision, decoder.ls_presets, decoder.ls_near);
   if (in_doubt && could_be_ours(decoder)) {
     if (!decode_by_the_evidence(scan)) return false;
   } else if (!begin_coding(scan, in_doubt ? JPEGLS_STANDARD_DEFAULTS : JPEGLS_OWN_DEFAULTS) ||

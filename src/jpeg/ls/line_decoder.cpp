@@ -44,7 +44,8 @@ PXCR_INLINE int32_t read_golomb(jpegls_bits& bits, int32_t k, int32_t limit_pref
 }
 
 template <bool Modular, bool Checked>
-PXCR_INLINE int32_t reconstruct(const line_coder<Modular, Checked>& coder, int32_t prediction, int32_t error) {
+PXCR_INLINE int32_t reconstruct(const line_coder<Modular, Checked>& coder, int32_t prediction,
+                                int32_t error) {
   const jpegls_parameters& parameters = coder.parameters;
   if constexpr (Modular) return (prediction + error) & parameters.maxval;
   const int32_t sample = prediction + error * parameters.quant_step;
@@ -88,8 +89,8 @@ PXCR_INLINE int32_t jpegls_dec_run(jpegls_bits& bits, jpegls_run_index& run, int
 }
 
 template <bool Modular, bool Checked>
-PXCR_INLINE int32_t jpegls_dec_interrupt(line_coder<Modular, Checked>& coder, jpegls_run_index run, int32_t type,
-                                         int32_t ra, int32_t rb) {
+PXCR_INLINE int32_t jpegls_dec_interrupt(line_coder<Modular, Checked>& coder, jpegls_run_index run,
+                                         int32_t type, int32_t ra, int32_t rb) {
   const jpegls_parameters& parameters = coder.parameters;
   jpegls_interruption_context& context = coder.state.interruption_contexts[type];
   const int32_t k = jpegls_interruption_k(context, type);

@@ -74,6 +74,7 @@ jpegls_parameters jpegls_derive_parameters(int32_t precision, const jpegls_prese
 
 bool jpegls_thresholds_are_ambiguous(int32_t precision, const jpegls_presets& presets, int32_t near) {
   const jpegls_parameters own = jpegls_derive_parameters(precision, presets, near, JPEGLS_OWN_DEFAULTS);
-  const jpegls_parameters standard = jpegls_derive_parameters(precision, presets, near, JPEGLS_STANDARD_DEFAULTS);
+  const jpegls_parameters standard =
+      jpegls_derive_parameters(precision, presets, near, JPEGLS_STANDARD_DEFAULTS);
   return own.t1 != standard.t1 || own.t2 != standard.t2 || own.t3 != standard.t3;
 }
