@@ -118,9 +118,6 @@ PXCR_INLINE void begin_line(const jpegls_state& state, jpegls_lines& lines) {
   find_upper_contexts(lines.context_numbers, lines.above, state.width, state.region_bounds);
 }
 
-// A run goes on while samples equal Ra within NEAR (A.7.1), so the one that interrupts it lies further off,
-// and is rebuilt within NEAR of itself: never as Ra.
-
 // A line of one component.
 template <bool Modular, bool Checked>
 PXCR_INLINE void decode_line(line_coder<Modular, Checked>& coder, jpegls_lines& lines) {
@@ -142,6 +139,8 @@ PXCR_INLINE void decode_line(line_coder<Modular, Checked>& coder, jpegls_lines& 
       if (x == width) return;
       const int32_t type = std::abs(ra - above[x]) <= coder.parameters.near;
       const int32_t interrupting = jpegls_dec_interrupt(coder, lines.run, type, ra, above[x]);
+      // A run goes on while samples equal Ra within NEAR (A.7.1), so the one that ends it lies further
+      // off, and is rebuilt within NEAR of itself: never as Ra.
       if constexpr (Checked) coder.faulty |= interrupting == ra;
       ra = interrupting;
       jpegls_run_lower(lines.run);
@@ -165,6 +164,7 @@ PXCR_INLINE int32_t decode_pixel_run(line_coder<Modular, Checked>& coder, std::s
     lines.current[end] = jpegls_dec_interrupt(coder, run, 0, ra, lines.above[end]);
     as_before &= lines.current[end] == ra;
   }
+  // At least one of them ends the run, as in a line of one component.
   if constexpr (Checked) coder.faulty |= as_before;
   jpegls_run_lower(run);
   return end + 1;
