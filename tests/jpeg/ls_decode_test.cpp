@@ -222,7 +222,7 @@ TEST(JpegLsDecode, AppliesTheMappingTableThatTheScanSelects) {
   add_table({1, 1, 0, 0, 1, 2, 3, 4, 0xFF, 0xFE});
   EXPECT_EQ(mapped(1), (samples{0xFFFE, 0x304, 0x102}));
 
-  // Beyond 12 bits, with thresholds unstated, where both readings fit and are compared as mapped.
+  // Beyond 12 bits with thresholds unstated, which are then T.87's, since our encoder wrote no tables.
   const pxcr_image_ptr flat = make_picture(PXCR_TYPE_U8, 1, 3, 1, [](int, int, int) { return 2; });
   file = without_segment(encode_jpeg(flat.get(), {.mode = JPEG_MODE_LS, .depth = 13}), JPEG_LSE);
   add_table({1, 1, 0, 0, 1, 2, 3, 4, 0xFF, 0xFE});

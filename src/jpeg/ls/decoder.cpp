@@ -2,7 +2,6 @@
 // however the components are spread over scans.
 
 #include <algorithm>
-#include <cstring>
 
 #include "jpeg/decode/lossless_output.h"
 #include "jpeg/decode/paths.h"
@@ -28,7 +27,6 @@ struct ls_scan {
   bool checked = false;
   bool comparing = false;
   bool differs = false;
-  pxcr_image_ptr mapped_row{};  // room for one row of the image, where a mapped scan is compared
 };
 
 bool scan_is_supported(const jpeg_decoder& decoder) {
@@ -126,19 +124,11 @@ bool line_differs(const pxcr_image* image, int32_t y, int32_t channel, const uin
   return false;
 }
 
-bool compare_row(ls_scan& scan, int32_t y) {
+// Scans that are read twice are never mapped, so the image holds their samples as decoded.
+void compare_row(ls_scan& scan, int32_t y) {
   const pxcr_image* image = jpeg_dec_lossless_target(scan.decoder);
-  if (scan.map) {
-    if (!jpegls_map_line(scan.mapped_row.get(), 0, scan.state->components[0].current, *scan.map))
-      return false;
-    const size_t bytes = static_cast<size_t>(pxcr_element_size(image->type)) * image->channels * image->width;
-    scan.differs |= std::memcmp(pxcr_image_row<uint8_t>(scan.mapped_row.get(), 0),
-                                pxcr_image_row<uint8_t>(image, y), bytes) != 0;
-    return true;
-  }
   for (int32_t k = 0; k < scan.decoder.ns; ++k)
     scan.differs |= line_differs(image, y, scan.channels[k], scan.state->components[k].current);
-  return true;
 }
 
 // The rows of one restart interval. Those for which no data is left stay blank, unless the reading is
@@ -149,7 +139,11 @@ bool decode_segment(ls_scan& scan, int32_t top, int32_t bottom) {
   for (; y < bottom && jpegls_dec_fill(scan.reader, stream); ++y) {
     decode_row(scan);
     if (scan.checked && scan.state->faulty) return false;
-    if (!(scan.comparing ? compare_row(scan, y) : store_row(scan, y))) return false;
+    if (scan.comparing) {
+      compare_row(scan, y);
+    } else if (!store_row(scan, y)) {
+      return false;
+    }
   }
   return !scan.checked || (y == bottom && jpegls_reader_ended_at_marker(scan.reader, stream));
 }
@@ -182,15 +176,18 @@ int64_t most_scan_bytes(const jpeg_decoder& decoder, const jpegls_reader& reader
 }
 
 // Our encoder wrote lossless frames of one scan, its components interleaved by line; it restarted only before
-// every line of more than 32767 samples, and wrote an Adobe segment only for four components. A frame laid
-// out otherwise was not coded with our thresholds.
+// every line of more than 32767 samples, wrote an Adobe segment only for four components, and no LSE segment
+// until it stated all its thresholds. A frame laid out otherwise was not coded with our thresholds.
 bool could_be_ours(const jpeg_decoder& decoder) {
   constexpr int32_t longest_line_without_restarts = 32767;
   const int32_t interleave = decoder.nf > 1 ? JPEGLS_ILV_LINE : JPEGLS_ILV_NONE;
   const bool restarts_as_ours =
       decoder.restart_interval == 0 ||
       (decoder.restart_interval == 1 && decoder.frame_width > longest_line_without_restarts);
-  const bool segments_as_ours = !jpeg_dec_has(decoder, JPEG_DEC_ADOBE) || decoder.nf == 4;
+  const jpegls_presets& presets = decoder.ls_presets;
+  const bool presets_stated = presets.maxval || presets.t1 || presets.t2 || presets.t3 || presets.reset;
+  const bool segments_as_ours =
+      (!jpeg_dec_has(decoder, JPEG_DEC_ADOBE) || decoder.nf == 4) && !presets_stated && !decoder.maps;
   return decoder.ls_near == 0 && decoder.ns == decoder.nf && decoder.ls_ilv == interleave &&
          restarts_as_ours && segments_as_ours;
 }
@@ -205,9 +202,6 @@ bool decode_by_the_evidence(ls_scan& scan) {
   if (!begin_coding(scan, JPEGLS_OWN_DEFAULTS) ||
       !jpegls_keep_scan(kept, scan.decoder.stream, most_scan_bytes(scan.decoder, scan.reader)))
     return false;
-  const pxcr_image* image = jpeg_dec_lossless_target(scan.decoder);
-  if (scan.map) scan.mapped_row.reset(pxcr_image_create(image->type, image->channels, image->width, 1));
-  if (scan.map && !scan.mapped_row) return false;
   scan.checked = true;
   int32_t fitting = 0;
   for (const jpegls_defaults defaults : {JPEGLS_STANDARD_DEFAULTS, JPEGLS_OWN_DEFAULTS}) {

@@ -35,8 +35,8 @@ import com.dax.pixcraft.pxcr.pixCraftException;
  *
  * <p>A JPEG-LS frame of 13 to 16 bits that leaves a threshold unstated is read with the default thresholds of T.87,
  * unless it is laid out as this library's encoder wrote its frames when it used defaults of its own without stating
- * them: lossless, in one scan of line-interleaved components, with no restart interval or Adobe segment that it did
- * not write. Such a frame is read with both, and a reading counts only if every code in it is one that an encoder
+ * them: lossless, in one scan of line-interleaved components, with no restart interval, Adobe or LSE segment that it
+ * did not write. Such a frame is read with both, and a reading counts only if every code in it is one that an encoder
  * writes and its data ends exactly with the picture. It gives no image when neither reading counts, even if it is
  * merely cut short, and when both do but give different samples.
  */
