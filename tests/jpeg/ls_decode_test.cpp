@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <tuple>
 
 #include "lossless_files.h"
@@ -6,6 +7,8 @@
 
 namespace lossless_files {
 namespace {
+
+const std::filesystem::path fixtures = std::filesystem::path(__FILE__).parent_path() / "fixtures";
 
 byte_string grey_scan(uint8_t component, uint8_t near, const byte_string& data) {
   return joined({make_segment(JPEG_SOS, {1, component, 0, near, 0, 0}), data});
@@ -110,18 +113,71 @@ TEST(JpegLsDecode, UnstatedThresholdsBeyond12BitsAreOursOrThoseOfT87) {
     const byte_string ours =
         without_segment(encode_jpeg(picture.get(), {.mode = JPEG_MODE_LS, .depth = depth}), JPEG_LSE);
     EXPECT_TRUE(same_samples(decode(ours).get(), picture.get()));
+    // Data that goes on after the picture fits neither.
+    EXPECT_FALSE(decode(spliced(ours, ours.size() - 2, 0, {0x55, 0x55})));
     for (const char* interleave : {"0", "1 -z 3", "2"}) {
       const byte_string theirs = peer_encode(picture.get(), depth, std::string("-ls ") + interleave);
       EXPECT_TRUE(same_samples(decode(theirs).get(), picture.get())) << interleave;
-      // Data that goes on after the picture fits neither.
-      EXPECT_FALSE(decode(spliced(theirs, theirs.size() - 2, 0, {0x55, 0x55}))) << interleave;
+    }
+  }
+  // Lines so long that our encoder restarted before each.
+  const pxcr_image_ptr wide = make_picture(PXCR_TYPE_U16, 1, 32768, 3, [](int x, int y, int) {
+    return x < 30000 ? 1000 + y : (x * 7919 + y * 104729) % 65536;
+  });
+  const byte_string ours =
+      without_segment(encode_jpeg(wide.get(), {.mode = JPEG_MODE_LS, .depth = 16}), JPEG_LSE);
+  EXPECT_NO_THROW(marker_at(ours, JPEG_DRI));
+  EXPECT_TRUE(same_samples(decode(ours).get(), wide.get()));
+}
+
+// Small files of other encoders that leave T.87's thresholds unstated, and that our thresholds also read to
+// the end of the data. The first two are near-lossless, which our encoder never wrote; the third has an Adobe
+// segment, which it wrote only for four components; the last is laid out as ours were, and only its codes and
+// the end of its data tell. The PNM files hold what their encoders read.
+TEST(JpegLsDecode, UnstatedThresholdsAreThoseThatTheWholeDataFits) {
+  for (const char* name :
+       {"near2_16bit_1x11", "near2_14bit_restarts_1x11", "lossless_13bit_8x107", "lossless_16bit_6x6"}) {
+    SCOPED_TRACE(name);
+    const byte_string file = read_file(fixtures / (std::string(name) + ".jls"));
+    EXPECT_ANY_THROW(marker_at(file, JPEG_LSE)) << "thresholds stated";
+    EXPECT_TRUE(same_samples(decode(file).get(), read_pnm(fixtures / (std::string(name) + ".pgm")).get()));
+  }
+  // Where either fits, the same samples leave no doubt: a flat picture is all runs, whatever the thresholds.
+  const pxcr_image_ptr flat = make_picture(PXCR_TYPE_U16, 1, 5, 3, [](int, int, int) { return 9000; });
+  EXPECT_TRUE(same_samples(decode(peer_encode(flat.get(), 14, "-ls 0")).get(), flat.get()));
+}
+
+// A picture so small that both thresholds read all its data, into different samples: nothing says which.
+TEST(JpegLsDecode, RefusesDataThatBothThresholdsFitWithDifferentSamples) {
+  const byte_string file = read_file(fixtures / "lossless_14bit_4x2.jls");
+  const pxcr_image_ptr expected = read_pnm(fixtures / "lossless_14bit_4x2.pgm");
+  EXPECT_FALSE(decode(file));
+  const pxcr_image_ptr standard =
+      decode(with_segment_before_scan(file, JPEG_LSE, presets(0, 18, 67, 276, 0)));
+  const pxcr_image_ptr own = decode(with_segment_before_scan(file, JPEG_LSE, presets(0, 66, 259, 1092, 0)));
+  EXPECT_TRUE(same_samples(standard.get(), expected.get()));
+  ASSERT_TRUE(own);
+  EXPECT_FALSE(same_samples(own.get(), expected.get()));
+}
+
+// T.87 gives one component no interleaving, but the `jpeg` program writes a grey picture so when asked, and
+// codes a sample-interleaved one as such.
+TEST(JpegLsDecode, OneComponentScansOfAnyInterleaveReadAsThePeerReadsThem) {
+  for (const int depth : {8, 12, 16}) {
+    const pxcr_image_ptr picture = varied_picture(1, depth);
+    for (const std::string options : {"1", "2", "1 -z 3", "2 -z 3", "2 -m 2", "2 -z 5 -m 1"}) {
+      SCOPED_TRACE(std::to_string(depth) + " bits, -ls " + options);
+      const byte_string file = peer_encode(picture.get(), depth, "-ls " + options);
+      EXPECT_EQ(file[marker_at(file, JPEG_SOS) + 8], options[0] - '0') << "ILV";
+      EXPECT_TRUE(same_samples(decode(file).get(), peer_decode(file).get()));
     }
   }
 }
 
 TEST(JpegLsDecode, ScansReadTwiceSurviveBadLuck) {
   const pxcr_image_ptr picture = varied_picture(3, 16, 12, 20);
-  const byte_string file = peer_encode(picture.get(), 16, "-ls 1 -z 3");
+  const byte_string file =
+      without_segment(encode_jpeg(picture.get(), {.mode = JPEG_MODE_LS, .depth = 16}), JPEG_LSE);
   pxcr_image_ptr slowly = jpeg_decoding(file, 1).decode();
   ASSERT_TRUE(slowly);
   slowly->type = PXCR_TYPE_U16;
@@ -165,6 +221,12 @@ TEST(JpegLsDecode, AppliesTheMappingTableThatTheScanSelects) {
   file = encode_jpeg(indices.get(), {.mode = JPEG_MODE_LS, .depth = 9});
   add_table({1, 1, 0, 0, 1, 2, 3, 4, 0xFF, 0xFE});
   EXPECT_EQ(mapped(1), (samples{0xFFFE, 0x304, 0x102}));
+
+  // Beyond 12 bits with thresholds unstated, which are then T.87's, since our encoder wrote no tables.
+  const pxcr_image_ptr flat = make_picture(PXCR_TYPE_U8, 1, 3, 1, [](int, int, int) { return 2; });
+  file = without_segment(encode_jpeg(flat.get(), {.mode = JPEG_MODE_LS, .depth = 13}), JPEG_LSE);
+  add_table({1, 1, 0, 0, 1, 2, 3, 4, 0xFF, 0xFE});
+  EXPECT_EQ(mapped(1), (samples{0x304, 0x304, 0x304}));
 }
 
 TEST(JpegLsDecode, RefusesWhatItCannotShow) {

@@ -72,7 +72,10 @@ bool jpegls_dec_fill(jpegls_reader& reader, jpeg_stream_buf& stream) {
   return reader.bits.position < reader.end;
 }
 
+// An encoder fills the last byte with 0 bits (T.87 A.1).
 bool jpegls_reader_ended_at_marker(jpegls_reader& reader, jpeg_stream_buf& stream) {
   jpegls_dec_fill(reader, stream);
-  return reader.at_marker && reader.bits.position <= reader.end && reader.end - reader.bits.position < 8;
+  if (!reader.at_marker || reader.bits.position > reader.end) return false;
+  const size_t left = reader.end - reader.bits.position;
+  return left < 8 && (left == 0 || jpegls_bits_peek(reader.bits) >> (64 - left) == 0);
 }

@@ -21,6 +21,12 @@ struct ls_scan {
   heap_object<jpegls_state> state{};
   heap_array<int8_t> region_table{};
   jpegls_reader reader{};
+
+  // Where the thresholds are in doubt, each reading must account for every bit of the data. A second reading
+  // is compared with the first, which the image holds, instead of being stored.
+  bool checked = false;
+  bool comparing = false;
+  bool differs = false;
 };
 
 bool scan_is_supported(const jpeg_decoder& decoder) {
@@ -73,6 +79,7 @@ bool begin_coding(ls_scan& scan, jpegls_defaults defaults) {
       jpegls_derive_parameters(decoder.precision, decoder.ls_presets, decoder.ls_near, defaults);
   scan.state = jpegls_state_create(parameters, decoder.frame_width, decoder.ns);
   if (!scan.state) return false;
+  scan.state->checked = scan.checked;
   scan.region_table = jpegls_dec_region_table(*scan.state);
   if (!scan.region_table) return false;
   if (scan.reader.buffer) {
@@ -84,7 +91,7 @@ bool begin_coding(ls_scan& scan, jpegls_defaults defaults) {
 
 void decode_row(ls_scan& scan) {
   const jpeg_decoder& decoder = scan.decoder;
-  if (decoder.nf > 1 && decoder.ls_ilv == JPEGLS_ILV_SAMPLE)
+  if (decoder.ls_ilv == JPEGLS_ILV_SAMPLE)
     return jpegls_dec_pixels(*scan.state, scan.region_table.data(), scan.reader.bits, decoder.ns);
   for (int32_t k = 0; k < decoder.ns; ++k)
     jpegls_dec_line(*scan.state, scan.region_table.data(), scan.reader.bits, k);
@@ -107,21 +114,38 @@ bool store_row(const ls_scan& scan, int32_t y) {
   return true;
 }
 
-// The wrong thresholds give noise, and the only sign of it is that the data does not end with the picture.
-bool must_end_exactly(const jpeg_decoder& decoder) {
-  return jpegls_thresholds_are_ambiguous(decoder.precision, decoder.ls_presets);
+// Only frames beyond 12 bits are compared, so their samples are of 16 bits.
+bool line_differs(const pxcr_image* image, int32_t y, int32_t channel, const uint16_t* line) {
+  const uint16_t* samples = pxcr_image_row<uint16_t>(image, y) + channel;
+  const ptrdiff_t step = image->channels;
+  for (ptrdiff_t x = 0; x < image->width; ++x) {
+    if (samples[x * step] != line[x]) return true;
+  }
+  return false;
 }
 
-// The rows of one restart interval. Those for which no data is left stay blank.
+// Scans that are read twice are never mapped, so the image holds their samples as decoded.
+void compare_row(ls_scan& scan, int32_t y) {
+  const pxcr_image* image = jpeg_dec_lossless_target(scan.decoder);
+  for (int32_t k = 0; k < scan.decoder.ns; ++k)
+    scan.differs |= line_differs(image, y, scan.channels[k], scan.state->components[k].current);
+}
+
+// The rows of one restart interval. Those for which no data is left stay blank, unless the reading is
+// checked: then the data must hold the rows, and end with them.
 bool decode_segment(ls_scan& scan, int32_t top, int32_t bottom) {
   jpeg_stream_buf& stream = *scan.stream;
   int32_t y = top;
   for (; y < bottom && jpegls_dec_fill(scan.reader, stream); ++y) {
     decode_row(scan);
-    if (!store_row(scan, y)) return false;
+    if (scan.checked && scan.state->faulty) return false;
+    if (scan.comparing) {
+      compare_row(scan, y);
+    } else if (!store_row(scan, y)) {
+      return false;
+    }
   }
-  return !must_end_exactly(scan.decoder) ||
-         (y == bottom && jpegls_reader_ended_at_marker(scan.reader, stream));
+  return !scan.checked || (y == bottom && jpegls_reader_ended_at_marker(scan.reader, stream));
 }
 
 // Coding starts afresh behind a restart marker (T.87 D.2). False when the data ends instead.
@@ -138,7 +162,7 @@ bool jpegls_dec_scan(ls_scan& scan) {
   const int32_t height = decoder.frame_height;
   const int32_t interval = decoder.restart_interval > 0 ? decoder.restart_interval : height;
   for (int32_t top = 0; top < height; top += interval) {
-    if (top > 0 && !restart(scan)) return !must_end_exactly(decoder);
+    if (top > 0 && !restart(scan)) return !scan.checked;
     if (!decode_segment(scan, top, std::min(top + interval, height))) return false;
   }
   return true;
@@ -151,21 +175,43 @@ int64_t most_scan_bytes(const jpeg_decoder& decoder, const jpegls_reader& reader
   return (2 * static_cast<int64_t>(reader.line_bytes) + restart_and_padding) * decoder.frame_height;
 }
 
-// Beyond 12 bits, thresholds left unstated are ours in the files that our encoder wrote, and T.87's in those
-// of other encoders. Only the right ones end the data with the picture, so the scan is kept and decoded with
-// each in turn until one does.
-bool decode_with_either_defaults(ls_scan& scan) {
+// Our encoder wrote lossless frames of one scan, its components interleaved by line; it restarted only before
+// every line of more than 32767 samples, wrote an Adobe segment only for four components, and no LSE segment
+// until it stated all its thresholds. A frame laid out otherwise was not coded with our thresholds.
+bool could_be_ours(const jpeg_decoder& decoder) {
+  constexpr int32_t longest_line_without_restarts = 32767;
+  const int32_t interleave = decoder.nf > 1 ? JPEGLS_ILV_LINE : JPEGLS_ILV_NONE;
+  const bool restarts_as_ours =
+      decoder.restart_interval == 0 ||
+      (decoder.restart_interval == 1 && decoder.frame_width > longest_line_without_restarts);
+  const jpegls_presets& presets = decoder.ls_presets;
+  const bool presets_stated = presets.maxval || presets.t1 || presets.t2 || presets.t3 || presets.reset;
+  const bool segments_as_ours =
+      (!jpeg_dec_has(decoder, JPEG_DEC_ADOBE) || decoder.nf == 4) && !presets_stated && !decoder.maps;
+  return decoder.ls_near == 0 && decoder.ns == decoder.nf && decoder.ls_ilv == interleave &&
+         restarts_as_ours && segments_as_ours;
+}
+
+// Beyond 12 bits, thresholds left unstated are ours in the files that our encoder once wrote without them,
+// and T.87's in those of other encoders. In a frame laid out as ours were, the wrong ones soon give codes
+// that no encoder writes, or data that does not end with the picture, so the scan is kept and read with each.
+// Where both fit and give different samples, nothing tells which is meant, and the frame gives no image
+// rather than a guess.
+bool decode_by_the_evidence(ls_scan& scan) {
   jpegls_kept_scan kept;
   if (!begin_coding(scan, JPEGLS_OWN_DEFAULTS) ||
       !jpegls_keep_scan(kept, scan.decoder.stream, most_scan_bytes(scan.decoder, scan.reader)))
     return false;
-  for (const jpegls_defaults defaults : {JPEGLS_OWN_DEFAULTS, JPEGLS_STANDARD_DEFAULTS}) {
+  scan.checked = true;
+  int32_t fitting = 0;
+  for (const jpegls_defaults defaults : {JPEGLS_STANDARD_DEFAULTS, JPEGLS_OWN_DEFAULTS}) {
     jpeg_stream_buf stream = jpegls_kept_stream(kept);
     scan.stream = &stream;
-    if (defaults != JPEGLS_OWN_DEFAULTS && !begin_coding(scan, defaults)) return false;
-    if (jpegls_dec_scan(scan)) return true;
+    scan.comparing = fitting > 0;
+    if (!begin_coding(scan, defaults)) return false;
+    fitting += jpegls_dec_scan(scan);
   }
-  return false;
+  return fitting == 1 || (fitting == 2 && !scan.differs);
 }
 
 }  // namespace
@@ -173,9 +219,12 @@ bool decode_with_either_defaults(ls_scan& scan) {
 bool jpeg_dec_ls_decode(jpeg_decoder& decoder) {
   ls_scan scan{decoder, &decoder.stream};
   if (!begin_scan(scan)) return false;
-  if (must_end_exactly(decoder)) {
-    if (!decode_with_either_defaults(scan)) return false;
-  } else if (!begin_coding(scan, JPEGLS_OWN_DEFAULTS) || !jpegls_dec_scan(scan)) {
+  const bool in_doubt =
+      jpegls_thresholds_are_ambiguous(decoder.precision, decoder.ls_presets, decoder.ls_near);
+  if (in_doubt && could_be_ours(decoder)) {
+    if (!decode_by_the_evidence(scan)) return false;
+  } else if (!begin_coding(scan, in_doubt ? JPEGLS_STANDARD_DEFAULTS : JPEGLS_OWN_DEFAULTS) ||
+             !jpegls_dec_scan(scan)) {
     return false;
   }
   decoder.comps_done += decoder.ns;

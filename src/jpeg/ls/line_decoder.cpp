@@ -1,6 +1,9 @@
 // Each sample's context depends on the sample before it, so the time goes into one long chain of dependent
 // steps. It is kept short: the two gradients of the line above are quantised for the whole line beforehand,
 // in vectors; the context has its Golomb parameter ready; and the only branch is the one into run mode.
+//
+// Where the stream leaves it open which thresholds it was coded with, each reading is also checked for codes
+// that no encoder writes. That is a copy of the decoders of its own, so the others pay nothing for it.
 
 #include "jpeg/ls/line_decoder.h"
 
@@ -11,30 +14,38 @@
 namespace {
 
 // Copies of what a line needs, which the compiler can keep in registers. `Modular` stands for lossless coding
-// with a MAXVAL of 2^n - 1, where a sample is simply the low bits of prediction plus error.
-template <bool Modular>
+// with a MAXVAL of 2^n - 1, where a sample is simply the low bits of prediction plus error. `Checked` notes
+// in `faulty` every code that T.87's encoder could not have written.
+template <bool Modular, bool Checked>
 struct line_coder {
   const jpegls_parameters parameters;
   jpegls_state& state;
   const int8_t* const regions;  // by gradient, negative ones included
   jpegls_bits bits;
+  bool faulty = false;
 };
 
-// A limited-length Golomb code (A.5.3). Every valid one that does not escape fits the bits of one peek.
-PXCR_INLINE int32_t read_golomb(jpegls_bits& bits, int32_t k, int32_t limit_prefix, int32_t qbpp) {
+// A limited-length Golomb code (A.5.3). Every valid one that does not escape fits the bits of one peek. An
+// encoder escapes exactly the values whose unary part would reach the limit, with a prefix of just that.
+template <bool Checked>
+PXCR_INLINE int32_t read_golomb(jpegls_bits& bits, int32_t k, int32_t limit_prefix, int32_t qbpp,
+                                bool& faulty) {
   const uint64_t window = jpegls_bits_peek(bits);
   const int32_t prefix = std::countl_zero(window);
   if (prefix >= limit_prefix) [[unlikely]] {
     bits.position += limit_prefix + 1;
-    return static_cast<int32_t>(jpegls_bits_take(bits, qbpp)) + 1;
+    const int32_t value = static_cast<int32_t>(jpegls_bits_take(bits, qbpp)) + 1;
+    if constexpr (Checked) faulty |= prefix > limit_prefix || (value >> k) < limit_prefix;
+    return value;
   }
   bits.position += prefix + 1 + k;
   // The closing 1 of the prefix stays on the low bits, and counts as one more unit of 2^k.
   return static_cast<int32_t>(window << prefix >> (63 - k)) + ((prefix - 1) << k);
 }
 
-template <bool Modular>
-PXCR_INLINE int32_t reconstruct(const line_coder<Modular>& coder, int32_t prediction, int32_t error) {
+template <bool Modular, bool Checked>
+PXCR_INLINE int32_t reconstruct(const line_coder<Modular, Checked>& coder, int32_t prediction,
+                                int32_t error) {
   const jpegls_parameters& parameters = coder.parameters;
   if constexpr (Modular) return (prediction + error) & parameters.maxval;
   const int32_t sample = prediction + error * parameters.quant_step;
@@ -42,8 +53,9 @@ PXCR_INLINE int32_t reconstruct(const line_coder<Modular>& coder, int32_t predic
   return jpegls_clamp(sample + wraps * parameters.range * parameters.quant_step, 0, parameters.maxval);
 }
 
-template <bool Modular>
-PXCR_INLINE int32_t jpegls_dec_regular(line_coder<Modular>& coder, int32_t number, int32_t prediction) {
+template <bool Modular, bool Checked>
+PXCR_INLINE int32_t jpegls_dec_regular(line_coder<Modular, Checked>& coder, int32_t number,
+                                       int32_t prediction) {
   const jpegls_parameters& parameters = coder.parameters;
   const int32_t sign = number >> 31;
   jpegls_context& context = coder.state.contexts[static_cast<uint32_t>(std::abs(number))];
@@ -51,33 +63,42 @@ PXCR_INLINE int32_t jpegls_dec_regular(line_coder<Modular>& coder, int32_t numbe
   const int32_t swap = Modular || parameters.near == 0 ? jpegls_error_swap(context) : 0;
   // The mask matters only to damaged data, where it keeps the context's sums in range.
   const int32_t mask = Modular ? parameters.maxval : (1 << parameters.qbpp) - 1;
-  const int32_t mapped = read_golomb(coder.bits, context.k, parameters.limit_prefix, parameters.qbpp) & mask;
+  const int32_t coded =
+      read_golomb<Checked>(coder.bits, context.k, parameters.limit_prefix, parameters.qbpp, coder.faulty);
+  // The mapped errors of a scan are below RANGE (A.5.2).
+  if constexpr (Checked) coder.faulty |= coded >= parameters.range;
+  const int32_t mapped = coded & mask;
   const int32_t error = (mapped >> 1) ^ -(mapped & 1) ^ swap;
   jpegls_update(context, error, Modular ? 1 : parameters.quant_step, parameters.reset);
   return reconstruct(coder, corrected, jpegls_apply_sign(error, sign));
 }
 
 // The length of a run, at most `left` (A.7.1). A shorter run leaves the index to be lowered once the samples
-// that interrupt it have been read.
-PXCR_INLINE int32_t jpegls_dec_run(jpegls_bits& bits, jpegls_run_index& run, int32_t left) {
+// that interrupt it have been read; an encoder codes it so only when a sample is left to do that.
+template <bool Checked>
+PXCR_INLINE int32_t jpegls_dec_run(jpegls_bits& bits, jpegls_run_index& run, int32_t left, bool& faulty) {
   int32_t length = 0;
   while (jpegls_bits_take(bits, 1)) {
     length += jpegls_run_unit(run);
     if (length <= left) jpegls_run_raise(run);
     if (length >= left) return left;
   }
-  return std::min<int32_t>(length + jpegls_bits_take(bits, jpegls_run_j(run)), left - 1);
+  length += static_cast<int32_t>(jpegls_bits_take(bits, jpegls_run_j(run)));
+  if constexpr (Checked) faulty |= length >= left;
+  return std::min(length, left - 1);
 }
 
-template <bool Modular>
-PXCR_INLINE int32_t jpegls_dec_interrupt(line_coder<Modular>& coder, jpegls_run_index run, int32_t type,
-                                         int32_t ra, int32_t rb) {
+template <bool Modular, bool Checked>
+PXCR_INLINE int32_t jpegls_dec_interrupt(line_coder<Modular, Checked>& coder, jpegls_run_index run,
+                                         int32_t type, int32_t ra, int32_t rb) {
   const jpegls_parameters& parameters = coder.parameters;
   jpegls_interruption_context& context = coder.state.interruption_contexts[type];
   const int32_t k = jpegls_interruption_k(context, type);
   const int32_t limit_prefix = parameters.limit_prefix - jpegls_run_j(run) - 1;
-  const int32_t mapped =
-      std::min(read_golomb(coder.bits, k, limit_prefix, parameters.qbpp), parameters.range);
+  const int32_t coded = read_golomb<Checked>(coder.bits, k, limit_prefix, parameters.qbpp, coder.faulty);
+  // Twice an error reduced modulo RANGE, less RItype (A.7.2).
+  if constexpr (Checked) coder.faulty |= coded > parameters.range - type;
+  const int32_t mapped = std::min(coded, parameters.range);
   const int32_t negative = ((mapped + type) & 1) ^ jpegls_favours_positive(context, k);
   const int32_t error = jpegls_apply_sign((mapped + type + 1) >> 1, -negative);
   jpegls_update(context, type, error, mapped, parameters.reset);
@@ -98,8 +119,8 @@ PXCR_INLINE void begin_line(const jpegls_state& state, jpegls_lines& lines) {
 }
 
 // A line of one component.
-template <bool Modular>
-PXCR_INLINE void decode_line(line_coder<Modular>& coder, jpegls_lines& lines) {
+template <bool Modular, bool Checked>
+PXCR_INLINE void decode_line(line_coder<Modular, Checked>& coder, jpegls_lines& lines) {
   begin_line(coder.state, lines);
   const ptrdiff_t width = coder.state.width;
   const uint16_t* above = lines.above;
@@ -112,12 +133,16 @@ PXCR_INLINE void decode_line(line_coder<Modular>& coder, jpegls_lines& lines) {
     if (number != 0) [[likely]] {
       ra = jpegls_dec_regular(coder, number, jpegls_predict(ra, above[x], rc));
     } else {
-      const int32_t length = jpegls_dec_run(coder.bits, lines.run, width - x);
+      const int32_t length = jpegls_dec_run<Checked>(coder.bits, lines.run, width - x, coder.faulty);
       std::fill_n(line + x, length, ra);
       x += length;
       if (x == width) return;
       const int32_t type = std::abs(ra - above[x]) <= coder.parameters.near;
-      ra = jpegls_dec_interrupt(coder, lines.run, type, ra, above[x]);
+      const int32_t interrupting = jpegls_dec_interrupt(coder, lines.run, type, ra, above[x]);
+      // A run goes on while samples equal Ra within NEAR (A.7.1), so the one that ends it lies further
+      // off, and is rebuilt within NEAR of itself: never as Ra.
+      if constexpr (Checked) coder.faulty |= interrupting == ra;
+      ra = interrupting;
       jpegls_run_lower(lines.run);
     }
     line[x] = ra;
@@ -125,24 +150,29 @@ PXCR_INLINE void decode_line(line_coder<Modular>& coder, jpegls_lines& lines) {
 }
 
 // A run of whole pixels from x, and the pixel that interrupts it (B.3.2). Returns where they end.
-template <bool Modular>
-PXCR_INLINE int32_t decode_pixel_run(line_coder<Modular>& coder, std::span<jpegls_lines> components,
+template <bool Modular, bool Checked>
+PXCR_INLINE int32_t decode_pixel_run(line_coder<Modular, Checked>& coder, std::span<jpegls_lines> components,
                                      int32_t x) {
   jpegls_run_index& run = components[0].run;
-  const int32_t end = x + jpegls_dec_run(coder.bits, run, coder.state.width - x);
+  const int32_t end = x + jpegls_dec_run<Checked>(coder.bits, run, coder.state.width - x, coder.faulty);
   for (jpegls_lines& lines : components)
     std::fill(lines.current + x, lines.current + end, lines.current[x - 1]);
   if (end == coder.state.width) return end;
+  bool as_before = true;
   for (jpegls_lines& lines : components) {
-    lines.current[end] = jpegls_dec_interrupt(coder, run, 0, lines.current[end - 1], lines.above[end]);
+    const int32_t ra = lines.current[end - 1];
+    lines.current[end] = jpegls_dec_interrupt(coder, run, 0, ra, lines.above[end]);
+    as_before &= lines.current[end] == ra;
   }
+  // At least one of them ends the run, as in a line of one component.
+  if constexpr (Checked) coder.faulty |= as_before;
   jpegls_run_lower(run);
   return end + 1;
 }
 
 // A line of all components, sample-interleaved.
-template <bool Modular>
-PXCR_INLINE void decode_line(line_coder<Modular>& coder, std::span<jpegls_lines> components) {
+template <bool Modular, bool Checked>
+PXCR_INLINE void decode_line(line_coder<Modular, Checked>& coder, std::span<jpegls_lines> components) {
   for (jpegls_lines& lines : components) begin_line(coder.state, lines);
   for (int32_t x = 0; x < coder.state.width;) {
     int32_t any_gradient = 0;
@@ -162,18 +192,24 @@ PXCR_INLINE void decode_line(line_coder<Modular>& coder, std::span<jpegls_lines>
   }
 }
 
-template <bool Modular>
+template <bool Modular, bool Checked>
 PXCR_INLINE void decode(jpegls_state& state, const int8_t* region_table, jpegls_bits& bits, auto& lines) {
-  line_coder<Modular> coder{state.parameters, state, region_table + state.parameters.maxval, bits};
+  line_coder<Modular, Checked> coder{state.parameters, state, region_table + state.parameters.maxval, bits};
   decode_line(coder, lines);
   bits = coder.bits;
+  state.faulty |= coder.faulty;
 }
 
 void choose_and_decode(jpegls_state& state, const int8_t* region_table, jpegls_bits& bits, auto& lines) {
-  if (state.parameters.near == 0 && std::has_single_bit<uint32_t>(state.parameters.range)) {
-    PXCR_VECTORISED(decode<true>(state, region_table, bits, lines));
+  const bool modular = state.parameters.near == 0 && std::has_single_bit<uint32_t>(state.parameters.range);
+  if (state.checked) {
+    if (modular) return PXCR_VECTORISED(decode<true, true>(state, region_table, bits, lines));
+    return PXCR_VECTORISED(decode<false, true>(state, region_table, bits, lines));
+  }
+  if (modular) {
+    PXCR_VECTORISED(decode<true, false>(state, region_table, bits, lines));
   } else {
-    PXCR_VECTORISED(decode<false>(state, region_table, bits, lines));
+    PXCR_VECTORISED(decode<false, false>(state, region_table, bits, lines));
   }
 }
 

@@ -72,7 +72,9 @@ jpegls_parameters jpegls_derive_parameters(int32_t precision, const jpegls_prese
   return parameters;
 }
 
-bool jpegls_thresholds_are_ambiguous(int32_t precision, const jpegls_presets& presets) {
-  const bool all_stated = presets.t1 > 0 && presets.t2 > 0 && presets.t3 > 0;
-  return !all_stated && threshold_factor(maxval_of(precision, presets)) > STANDARD_FACTOR_LIMIT;
+bool jpegls_thresholds_are_ambiguous(int32_t precision, const jpegls_presets& presets, int32_t near) {
+  const jpegls_parameters own = jpegls_derive_parameters(precision, presets, near, JPEGLS_OWN_DEFAULTS);
+  const jpegls_parameters standard =
+      jpegls_derive_parameters(precision, presets, near, JPEGLS_STANDARD_DEFAULTS);
+  return own.t1 != standard.t1 || own.t2 != standard.t2 || own.t3 != standard.t3;
 }

@@ -52,4 +52,4 @@ jpegls_parameters jpegls_derive_parameters(int32_t precision, const jpegls_prese
 
 // T.87's default thresholds stop growing at 12 bits. Ours go on, because stored files depend on that. So
 // beyond 12 bits a stream that leaves a threshold to the default means different things to different codecs.
-bool jpegls_thresholds_are_ambiguous(int32_t precision, const jpegls_presets& presets);
+bool jpegls_thresholds_are_ambiguous(int32_t precision, const jpegls_presets& presets, int32_t near = 0);

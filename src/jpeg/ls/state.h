@@ -28,6 +28,10 @@ struct jpegls_state {
   heap_array<uint16_t> line_storage{};
   heap_array<int16_t> number_storage{};
   heap_array<uint16_t> predictions{};  // room for those of one line, which only the encoder knows in advance
+
+  // Decoding only: whether to look for codes that no encoder writes, and whether one has been found.
+  bool checked = false;
+  bool faulty = false;
 };
 
 // The state at the start of a scan of 1 to 4 components; null without memory.

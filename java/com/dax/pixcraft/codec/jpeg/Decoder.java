@@ -33,9 +33,12 @@ import com.dax.pixcraft.pxcr.pixCraftException;
  * several scans, of two components, of four beyond 8 bits, or with restarts within a row; and JPEG-LS frames with a
  * point transform, or whose size is given in an LSE segment of id 4.
  *
- * <p>A JPEG-LS frame of 13 to 16 bits that leaves a threshold unstated is read with this library's own defaults, which
- * its encoder once used without stating them, and if its data then does not end exactly with the picture, with those
- * of T.87. Unless one of them ends the data exactly with the picture it gives no image, even if it is merely cut short.
+ * <p>A JPEG-LS frame of 13 to 16 bits that leaves a threshold unstated is read with the default thresholds of T.87,
+ * unless it is laid out as this library's encoder wrote its frames when it used defaults of its own without stating
+ * them: lossless, in one scan of line-interleaved components, with no restart interval, Adobe or LSE segment that it
+ * did not write. Such a frame is read with both, and a reading counts only if every code in it is one that an encoder
+ * writes and its data ends exactly with the picture. It gives no image when neither reading counts, even if it is
+ * merely cut short, and when both do but give different samples.
  */
 public final class Decoder {
   static {
