@@ -223,7 +223,7 @@ TEST_F(Jp2kStructure, BytesLikeAMarkerWhereAPacketIsDue) {
   };
   for (const auto& [what, padding, damage] : cases) {
     const byte_string file =
-        varied({what, [&](code_stream& s) { s.parts[0].data = s.parts[0].data + padding; }});
+        varied({what, [&padding = padding](code_stream& s) { s.parts[0].data = s.parts[0].data + padding; }});
     const pxcr_image_ptr image = jp2k_source(file).image();
     if (damage) {
       EXPECT_FALSE(image) << what;
