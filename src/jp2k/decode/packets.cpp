@@ -270,9 +270,9 @@ jpc_packets_status jpc_dec_decodepkts(jpc_decoding_tile& tile, jpc_byte_reader& 
   jpc_byte_reader& headers = tile.has_packed_headers ? tile.packed_headers : data;
   for (packet_start next; (next = next_in_data(tile, data)) != NO_PACKET_DATA && within_limits();) {
     if (!std::exchange(tile.packet_due, false) && jpc_packet_order_next(&tile.order) != 0) break;
-    // No header begins with such a pair, since the bit after an 0xFF is stuffed (B.10.1): the bytes are left
-    // as padding, and the packet to the next tile-part. But where they do not even read as a header that a
-    // valid stream can hold, as the peers read them, they are damage.
+    // No header begins with such a pair, since the bit after an 0xFF is stuffed (B.10.1). The bytes are taken
+    // for padding and the packet is left to the tile's next tile-part, unless they do not even read as a
+    // header that a valid stream can hold, which is how the peers read them: then the data is damaged.
     if (next == MARKER_IN_DATA) {
       const packet_status status = look_at_header(tile, data);
       if (status != PACKET_OK)
