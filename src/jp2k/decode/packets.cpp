@@ -1,6 +1,7 @@
 #include "jp2k/decode/packets.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "jp2k/markers.h"
 #include "jp2k/stuffed_bits.h"
@@ -14,6 +15,18 @@ enum packet_status { PACKET_OK, PACKET_DAMAGED, PACKET_NO_MEMORY };
 constexpr int32_t ZERO_PLANES_BOUND = 300;
 constexpr int32_t MAX_LENGTH_BITS = 32;
 
+template <typename T>
+struct saved {
+  T* place;
+  T value;
+};
+
+// What reading a header changes in a precinct, to be put back.
+struct precinct_undo {
+  jpc_list<saved<jpc_decoding_code_block>> blocks;
+  jpc_list<saved<jpc_tag_tree_node>> nodes;
+};
+
 // The header of one packet, as it is being read.
 struct packet_header {
   jpc_decoding_tile& tile;
@@ -21,6 +34,11 @@ struct packet_header {
   int code_block_style;
   bool wanted;  // else only the length of the body matters
   int64_t body_length = 0;
+  // Set where the bytes may be no packet at all. The read is then bounded as in a valid stream, and what it
+  // changes is noted to be put back. The peers read packets whose blocks claim more zero bit-planes than
+  // their band has.
+  precinct_undo* undo = nullptr;
+  int32_t most_zero_planes = INT32_MAX;  // of a block of the band being read
 };
 
 // The marker that comes next, or 0. Packet data never holds a pair of bytes in this range.
@@ -80,16 +98,41 @@ packet_status read_passes(packet_header& header, jpc_decoding_code_block& block)
   return PACKET_OK;
 }
 
+template <typename T>
+bool save(jpc_list<saved<T>>& log, T& place) {
+  return log.append({&place, place});
+}
+
+// The nodes that decoding the leaf against the threshold can change: those from it upwards that are open.
+bool save_path(precinct_undo& undo, const jpc_tag_tree& tree, int32_t leaf, int32_t threshold) {
+  for (int32_t i = leaf; i >= 0 && tree.nodes[i].low < threshold && !tree.nodes[i].known;
+       i = tree.nodes[i].parent) {
+    if (!save(undo.nodes, tree.nodes[i])) return false;
+  }
+  return true;
+}
+
+// Latest first, so that what was saved twice gets its first value.
+template <typename T>
+void put_back(const jpc_list<saved<T>>& log) {
+  for (int32_t i = log.size() - 1; i >= 0; --i) *log[i].place = log[i].value;
+}
+
 packet_status read_block(packet_header& header, jpc_decoding_precinct& precinct, int32_t index) {
   jpc_decoding_code_block& block = precinct.blocks[index];
+  precinct_undo* undo = header.undo;
+  if (undo && !save(undo->blocks, block)) return PACKET_NO_MEMORY;
   if (block.passes_included > 0)
     return jpc_stuffed_bits_getbit(header.bits) ? read_passes(header, block) : PACKET_OK;
 
-  if (!jpc_tag_tree_decode(precinct.inclusion_tree, index, header.tile.order.layer + 1, header.bits))
-    return PACKET_OK;
+  const int32_t layers = header.tile.order.layer + 1;
+  if (undo && !save_path(*undo, precinct.inclusion_tree, index, layers)) return PACKET_NO_MEMORY;
+  if (!jpc_tag_tree_decode(precinct.inclusion_tree, index, layers, header.bits)) return PACKET_OK;
+  if (undo && !save_path(*undo, precinct.zero_planes_tree, index, ZERO_PLANES_BOUND)) return PACKET_NO_MEMORY;
   if (!jpc_tag_tree_decode(precinct.zero_planes_tree, index, ZERO_PLANES_BOUND, header.bits))
     return PACKET_DAMAGED;
   block.zero_planes = jpc_tag_tree_leaf(precinct.zero_planes_tree, index).value;
+  if (block.zero_planes > header.most_zero_planes) return PACKET_DAMAGED;
   return read_passes(header, block);
 }
 
@@ -121,6 +164,13 @@ packet_status read_band(packet_header& header, jpc_decoding_precinct& precinct) 
   return PACKET_OK;
 }
 
+// The tile component that a resolution of the tile belongs to.
+const jpc_decoding_tile_component& component_of(const jpc_decoding_tile& tile, int32_t resolution) {
+  const auto after = std::ranges::upper_bound(tile.components, resolution, std::less{},
+                                              &jpc_decoding_tile_component::first_resolution);
+  return after[-1];
+}
+
 packet_status read_header(packet_header& header, jpc_decoding_resolution& resolution) {
   // Encoders in the field leave the other bits of an empty packet's byte as they please, and the peers read
   // such streams whole.
@@ -131,8 +181,12 @@ packet_status read_header(packet_header& header, jpc_decoding_resolution& resolu
   const std::span<jpc_decoding_precinct> parts =
       jpc_dec_open_precinct(resolution, header.tile.order.precinct);
   if (parts.empty()) return PACKET_NO_MEMORY;
-  for (jpc_decoding_precinct& part : parts) {
-    if (const packet_status status = read_band(header, part); status != PACKET_OK) return status;
+  // A block has the band's Mb bit-planes and those of the ROI shift (E.1, H.1). Its passes are not bounded:
+  // some encoders announce more than its bit-planes hold, and the peers read them.
+  const int roi_shift = header.undo ? component_of(header.tile, header.tile.order.owner).roi_shift : 0;
+  for (int32_t b = 0; b < std::ssize(parts); ++b) {
+    if (header.undo) header.most_zero_planes = resolution.bands[b].magnitude_bits + roi_shift;
+    if (const packet_status status = read_band(header, parts[b]); status != PACKET_OK) return status;
   }
   jpc_stuffed_bits_close(header.bits);
   return PACKET_OK;
@@ -181,10 +235,29 @@ packet_status jpc_dec_decode_packet(jpc_decoding_tile& tile, jpc_byte_reader& he
   return data.overrun ? PACKET_DAMAGED : PACKET_OK;
 }
 
-bool packet_follows(const jpc_decoding_tile& tile, const jpc_byte_reader& data) {
-  if (tile.has_packed_headers) return !tile.packed_headers.rest.empty();
+// Reads the bytes at `data` as the header of the current packet, bounded as in a valid stream: damaged when
+// a length field is wider than 32 bits or a block has more zero bit-planes than its band; bytes that run out
+// first prove nothing. The precinct is then put back as it was, so that the packet is still to come.
+packet_status look_at_header(jpc_decoding_tile& tile, const jpc_byte_reader& data) {
+  jpc_decoding_resolution& resolution = tile.resolutions[tile.order.owner];
+  jpc_byte_reader bytes = data;
+  precinct_undo undo;
+  packet_header header = {tile, jpc_stuffed_bits_open(bytes), resolution.code_block_style, false};
+  header.undo = &undo;
+  const packet_status status = read_header(header, resolution);
+  put_back(undo.nodes);
+  put_back(undo.blocks);
+  return status == PACKET_DAMAGED && bytes.overrun ? PACKET_OK : status;
+}
+
+enum packet_start { NO_PACKET_DATA, PACKET_DATA, MARKER_IN_DATA };
+
+// What stands where the tile-part's next packet would begin.
+packet_start next_in_data(const jpc_decoding_tile& tile, const jpc_byte_reader& data) {
+  if (tile.has_packed_headers) return tile.packed_headers.rest.empty() ? NO_PACKET_DATA : PACKET_DATA;
+  if (data.rest.empty()) return NO_PACKET_DATA;
   const int marker = jpc_peek_marker(data);
-  return !data.rest.empty() && (marker == 0 || marker == JPC_MARKER_SOP || marker == JPC_MARKER_EPH);
+  return marker == 0 || marker == JPC_MARKER_SOP || marker == JPC_MARKER_EPH ? PACKET_DATA : MARKER_IN_DATA;
 }
 
 }  // namespace
@@ -195,7 +268,18 @@ jpc_packets_status jpc_dec_decodepkts(jpc_decoding_tile& tile, jpc_byte_reader& 
     return (limits.maxpkts < 0 || packet_count < limits.maxpkts) && bytes_over_limit(tile, data) < 0;
   };
   jpc_byte_reader& headers = tile.has_packed_headers ? tile.packed_headers : data;
-  while (packet_follows(tile, data) && within_limits() && jpc_packet_order_next(&tile.order) == 0) {
+  for (packet_start next; (next = next_in_data(tile, data)) != NO_PACKET_DATA && within_limits();) {
+    if (!std::exchange(tile.packet_due, false) && jpc_packet_order_next(&tile.order) != 0) break;
+    // No header begins with such a pair, since the bit after an 0xFF is stuffed (B.10.1). The bytes are taken
+    // for padding and the packet is left to the tile's next tile-part, unless they do not even read as a
+    // header that a valid stream can hold, which is how the peers read them: then the data is damaged.
+    if (next == MARKER_IN_DATA) {
+      const packet_status status = look_at_header(tile, data);
+      if (status != PACKET_OK)
+        return status == PACKET_NO_MEMORY ? JPC_PACKETS_NO_MEMORY : JPC_PACKETS_DAMAGED;
+      tile.packet_due = true;
+      break;
+    }
     const bool wanted = tile.order.layer < limits.maxlyrs && tile.order.resolution <= limits.maxlvls;
     const packet_status status = jpc_dec_decode_packet(tile, headers, data, wanted);
     if (status != PACKET_OK) return status == PACKET_NO_MEMORY ? JPC_PACKETS_NO_MEMORY : JPC_PACKETS_DAMAGED;

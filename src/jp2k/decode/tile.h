@@ -99,6 +99,7 @@ struct jpc_decoding_tile {
   jpc_list<jpc_decoding_tile_component> components{};
   jpc_list<jpc_decoding_resolution> resolutions{};  // in step with those of the packet order
   jpc_packet_order order{};
+  bool packet_due = false;  // the order's current packet, which a tile-part ended before
 
   jpc_list<heap_array<uint8_t>> part_data{};
   jpc_list<jpc_code_block_piece> pieces{};

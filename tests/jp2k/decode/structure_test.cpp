@@ -213,6 +213,39 @@ TEST_F(Jp2kStructure, DataLeftUnreadFailsTheDecode) {
                            pxcr_image_set_sub(&expected, picture.get(), 0, 0, 16, 12)));
 }
 
+// Where a packet is due, bytes that begin like a marker hold no header, since the bit after an 0xFF is
+// stuffed. When they read as a header that a valid stream can hold, they are padding, and the packet comes in
+// the next tile-part; a length field wider than 32 bits, or more zero bit-planes than the band has, shows
+// them to be damage.
+TEST_F(Jp2kStructure, BytesLikeAMarkerWhereAPacketIsDue) {
+  const struct {
+    const char* what;
+    byte_string padding;
+    bool damage;
+  } cases[] = {
+      {"a header that adds no bytes", {0xFF, 0x80, 0, 0, 0, 0, 0, 0}, false},
+      {"a length field of 33 bits", byte_string(16, 0xFF), true},
+      // The second block of the resolution's packet claims 20.
+      {"zero bit-planes beyond the band's", {0xFF, 0x80, 0x04, 0x00, 0x00, 0x20, 0x00, 0x00}, true},
+  };
+  for (const auto& [what, padding, damage] : cases) {
+    const byte_string file =
+        varied({what, [&padding = padding](code_stream& s) { s.parts[0].data = s.parts[0].data + padding; }});
+    const pxcr_image_ptr image = jp2k_source(file).image();
+    if (damage) {
+      EXPECT_FALSE(image) << what;
+    } else {
+      EXPECT_TRUE(same_samples(image.get(), picture.get())) << what;
+    }
+  }
+}
+
+// Its packet headers, where other decoders read on through a run of 0xFF, ask for a length field of 79 bits.
+TEST(Jp2kDecoder, RefusesAStreamWhoseTilePartsEndInDamage) {
+  SKIP_WITHOUT_CORPUS("jpeg2000");
+  EXPECT_FALSE(jp2k_source(read_file(corpus_path("jpeg2000/issue390.jp2"))).image());
+}
+
 // A single sample at the origin stays in the LL band through any number of levels.
 TEST(Jp2kDecoder, HoldsThirtyTwoLevels) {
   const pxcr_image_ptr picture = make_picture(PXCR_TYPE_U8, 1, 1, 1, [](int, int, int) { return 77; });

@@ -178,7 +178,8 @@ public final class Decoder {
    *
    * <p>Damage is forgiven where something can be shown: a stream that breaks off or turns unreadable still gives 0
    * once a tile has been reconstructed, from as much of its last tile-part as there is. Tiles that were never reached
-   * are left alone, as is a tile of the grid that the file does not carry.
+   * are left alone, as is a tile of the grid that the file does not carry. But a packet that cannot be read while its
+   * tile-part holds more data fails the decode.
    *
    * @param handle the decoder
    * @param images one {@link Image}, or with {@link #MODE_COMPONENT} one for each component
