@@ -176,17 +176,18 @@ public final class Decoder {
    * {@link #MODE_TILE} any image of an integer type serves that has room for the tile; an element narrower than the
    * samples takes their low bits, and what lies outside the tile is left alone.
    *
-   * <p>Damage is forgiven where something can be shown: a stream that breaks off or turns unreadable still gives 0
-   * once a tile has been reconstructed, from as much of its last tile-part as there is. Tiles that were never reached
-   * are left alone, as is a tile of the grid that the file does not carry. But a packet that cannot be read while its
-   * tile-part holds more data fails the decode.
+   * <p>Damage is forgiven where something can be shown: a stream that breaks off, or whose markers turn unreadable
+   * between tile-parts, still gives 0 once a tile has been reconstructed, from as much of its last tile-part as there
+   * is. Tiles that were never reached are left alone, as is a tile of the grid that the file does not carry. But a
+   * packet that cannot be decoded while its tile-part holds more data gives 1, however many tiles were reconstructed
+   * before it; the images keep what was written.
    *
    * @param handle the decoder
    * @param images one {@link Image}, or with {@link #MODE_COMPONENT} one for each component
    * @param tile with {@link #MODE_TILE}, the tile's number in raster order from 0; otherwise not used
-   * @return 0; or 1 when the input is not JPEG 2000, contradicts itself or breaks off before any tile, when the tile
-   *     lies outside the grid, when the images are too few or unfit, or when memory runs out. The images may then be
-   *     partly written.
+   * @return 0; or 1 when the input is not JPEG 2000, contradicts itself or breaks off before any tile, when a packet
+   *     cannot be decoded while its tile-part holds more data, when the tile lies outside the grid, when the images
+   *     are too few or unfit, or when memory runs out. The images may then be partly written.
    * @throws pixCraftException if an image is null, or its array is not of its type or does not hold it
    */
   public static native int decode(int handle, Object[] images, int tile);
