@@ -31,7 +31,8 @@ import com.dax.pixcraft.pxcr.pixCraftException;
  * 4:4:4, 4:2:2 or 4:2:0 (though the first component of one that is not RGB can be had as grey if it is 8 bits and of
  * full size); lossless and JPEG-LS frames of several components that are not all sampled 1x1; lossless frames of
  * several scans, of two components, of four beyond 8 bits, or with restarts within a row; and JPEG-LS frames with a
- * point transform, or whose size is given in an LSE segment of id 4.
+ * point transform, with a NEAR above half of MAXVAL (which T.87 forbids), or whose size is given in an LSE segment of
+ * id 4.
  *
  * <p>A JPEG-LS frame of 13 to 16 bits that leaves a threshold unstated is read with the default thresholds of T.87,
  * unless it is laid out as this library's encoder wrote its frames when it used defaults of its own without stating
