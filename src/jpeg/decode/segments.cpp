@@ -141,14 +141,14 @@ void jpeg_dec_read_dri(jpeg_decoder& decoder) {
 // A JFIF segment holds the identifier, a version, the units, two densities and the thumbnail's size: 14
 // bytes at least. Shorter ones, and extensions such as JFXX, say nothing of the colours.
 void jpeg_dec_read_app0(jpeg_decoder& decoder) {
-  constexpr std::string_view signature{"JFIF", 5};  // with its zero byte
+  constexpr std::array<uint8_t, 5> signature = {'J', 'F', 'I', 'F', 0};
   constexpr int32_t shortest = 14;
   std::array<uint8_t, signature.size()> fields;
   int32_t remaining = read_length(decoder.stream);
   if (remaining >= shortest) {
     read_bytes(decoder.stream, fields.data(), fields.size());
     remaining -= fields.size();
-    if (std::equal(signature.begin(), signature.end(), fields.begin())) decoder.dec_flags |= JPEG_DEC_JFIF;
+    if (fields == signature) decoder.dec_flags |= JPEG_DEC_JFIF;
   }
   jpeg_dec_skip(decoder.stream, remaining);
 }
