@@ -31,12 +31,14 @@ int64_t to_budget(double bytes) { return std::max(pxcr_saturate<int32_t>(bytes),
 
 // The bytes that the packets of the tile's first `layers` layers may take up, when the tile-parts of all
 // tiles together have `bytes`. With one tile this is `bytes` less its header, as the share is 1 and every sum
-// exact; the floor keeps it so also where `bytes` holds less than the header and the empty packets.
+// exact. Where `bytes` cannot hold what all tiles need, as the first of many layers may not, no tile can have
+// its needs, and each keeps its share by area less its header: so the larger tiles still carry some passes.
 double packet_share(const jpc_tile_shares& shares, const jpc_encoder_config& config,
                     const jpc_tile_needs& now, const jpc_encoding_tile& tile, double bytes, int32_t layers) {
+  const double spare = bytes - bytes_of(shares.all_need, layers);
+  if (spare < 0) return std::trunc(bytes * area_share(config, tile)) - now.header_bytes;
   const double growth = bytes_of(now, layers) - bytes_of(shares.needs[tile.tile_number], layers);
-  return layers * static_cast<double>(now.empty_layer_bytes) +
-         std::floor((bytes - bytes_of(shares.all_need, layers)) * area_share(config, tile)) -
+  return layers * static_cast<double>(now.empty_layer_bytes) + std::floor(spare * area_share(config, tile)) -
          std::max(growth, 0.0);
 }
 

@@ -90,11 +90,13 @@ TEST(EncodeRate, EveryTileLooksAboutAsGoodAsTheSameAreaOfAnUntiledFile) {
     double rate;
     jpc_rect picture;
     int32_t tile_x0 = 0, tile_y0 = 0;
+    std::vector<double> layer_rates{};
   };
   const tiled_case cases[] = {
       {PXCR_TYPE_U8, 3, 8, 310, 0.02, {0, 0, 320, 240}},  // 10 x 240 at the right
       {PXCR_TYPE_U8, 3, 8, 310, 0.05, {0, 0, 320, 240}},
       {PXCR_TYPE_U16, 1, 16, 310, 0.05, {13, 7, 333, 247}, 3, 2},  // 10 x 240, the grids apart
+      {PXCR_TYPE_U8, 3, 8, 310, 0.05, {0, 0, 320, 240}, 0, 0, {0.02}},
   };
   for (const tiled_case& test : cases) {
     const int width = static_cast<int>(test.picture.width()),
@@ -103,9 +105,10 @@ TEST(EncodeRate, EveryTileLooksAboutAsGoodAsTheSameAreaOfAnUntiledFile) {
     const pxcr_image_ptr picture = photograph_piece(test.type, test.channels, width, height, test.depth);
     jp2k_settings settings{.size = jp2k_grid(test.channels, test.picture), .params = irreversible};
     settings.coding.depth = static_cast<uint8_t>(test.depth - 1);
+    settings.layer_rates = test.layer_rates;
     settings.rate = -1;
     settings.bytes = static_cast<int32_t>(width * height * test.channels * test.depth / 8 * test.rate);
-    const pxcr_image_ptr untiled = openjpeg_picture(openjpeg_decode(jp2k_encoded(picture.get(), settings)));
+    const byte_string untiled = jp2k_encoded(picture.get(), settings);
 
     jp2k_size_params& size = settings.size;
     size.xtsize = size.ytsize = test.tile_side;
@@ -115,15 +118,18 @@ TEST(EncodeRate, EveryTileLooksAboutAsGoodAsTheSameAreaOfAnUntiledFile) {
     size.nytiles = static_cast<int32_t>(jpc_ceil_div(test.picture.y1 - test.tile_y0, test.tile_side));
     const byte_string file = jp2k_encoded(picture.get(), settings);
     EXPECT_LE(std::ssize(file), settings.bytes);
-    const pxcr_image_ptr tiled = openjpeg_picture(openjpeg_decode(file));
-    ASSERT_TRUE(untiled && tiled);
-    for (int32_t tile = 0; tile < size.nxtiles * size.nytiles; ++tile) {
-      jpc_rect rect = jpc_tile_rect(size, tile);
-      rect = {rect.x0 - test.picture.x0, rect.y0 - test.picture.y0, rect.x1 - test.picture.x0,
-              rect.y1 - test.picture.y0};
-      EXPECT_LE(area_error(tiled.get(), picture.get(), rect),
-                6 * area_error(untiled.get(), picture.get(), rect))
-          << "tile " << tile;
+    for (int layers = 1; layers <= std::ssize(test.layer_rates) + 1; ++layers) {
+      const pxcr_image_ptr whole = openjpeg_picture(openjpeg_decode(untiled, layers));
+      const pxcr_image_ptr tiled = openjpeg_picture(openjpeg_decode(file, layers));
+      ASSERT_TRUE(whole && tiled);
+      for (int32_t tile = 0; tile < size.nxtiles * size.nytiles; ++tile) {
+        jpc_rect rect = jpc_tile_rect(size, tile);
+        rect = {rect.x0 - test.picture.x0, rect.y0 - test.picture.y0, rect.x1 - test.picture.x0,
+                rect.y1 - test.picture.y0};
+        EXPECT_LE(area_error(tiled.get(), picture.get(), rect),
+                  6 * area_error(whole.get(), picture.get(), rect))
+            << "tile " << tile << " in " << layers << " layers";
+      }
     }
   }
 }
