@@ -54,15 +54,15 @@ int32_t jpc_enc_coded_step(int32_t step, int32_t range_bits) {
 }
 
 bool jpc_enc_plan_bands(jpc_band_plan& plan, const jpc_encoder_component_config& config, int32_t precision,
-                        const jpc_rect& rect, bool with_weights) {
+                        const jpc_rect& rect, jpc_band_weighting weighting) {
   const jpc_wavelet_tree tree{config.coding.transform, config.coding.levels};
   const bool reversible = tree.transform == JPC_WAVELET_53;
   const int32_t count = 3 * tree.levels + 1;
   plan.bands = heap_array_new<jpc_subband_info>(count);
   plan.steps = heap_array_new<jpc_encoding_step>(count);
   if (!plan.bands || !plan.steps) return false;
-  if (jpc_wavelet_tree_list_weighted_bands(tree, rect.x0, rect.y0, rect.x1, rect.y1, plan.bands,
-                                           with_weights) < 0) {
+  if (jpc_wavelet_tree_list_weighted_bands(tree, rect.x0, rect.y0, rect.x1, rect.y1, plan.bands, weighting) <
+      0) {
     return false;
   }
 

@@ -22,7 +22,7 @@ struct jpc_band_plan {
 
 // False when memory runs out, or a step is too fine for its fields.
 bool jpc_enc_plan_bands(jpc_band_plan& plan, const jpc_encoder_component_config& config, int32_t precision,
-                        const jpc_rect& rect, bool with_weights);
+                        const jpc_rect& rect, jpc_band_weighting weighting);
 
 // exponent << 11 | mantissa for a fixed-point step (T.800 E.1.1.1); -1 when there is none.
 int32_t jpc_enc_coded_step(int32_t step, int32_t range_bits);
