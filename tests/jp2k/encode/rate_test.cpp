@@ -82,7 +82,8 @@ double area_error(const pxcr_image* decoded, const pxcr_image* picture, const jp
 
 // A tile's header does not shrink with the tile, and the sliver's carries a QCC for its steps. Shared by area
 // alone, such a tile once kept almost nothing for its packets and came out blank, the budget kept all the
-// same.
+// same. Edge tiles of 64 and 100 also suffered from bands one sample across weighed a thousandth of their
+// neighbours', and from the bytes charged to cut passes beyond what decoders read.
 TEST(EncodeRate, EveryTileLooksAboutAsGoodAsTheSameAreaOfAnUntiledFile) {
   struct tiled_case {
     pxcr_type type;
@@ -97,6 +98,10 @@ TEST(EncodeRate, EveryTileLooksAboutAsGoodAsTheSameAreaOfAnUntiledFile) {
       {PXCR_TYPE_U8, 3, 8, 310, 0.05, {0, 0, 320, 240}},
       {PXCR_TYPE_U16, 1, 16, 310, 0.05, {13, 7, 333, 247}, 3, 2},  // 10 x 240, the grids apart
       {PXCR_TYPE_U8, 3, 8, 310, 0.05, {0, 0, 320, 240}, 0, 0, {0.02}},
+      {PXCR_TYPE_U8, 3, 8, 64, 0.05, {0, 0, 320, 240}},
+      {PXCR_TYPE_U8, 3, 8, 100, 0.05, {0, 0, 320, 240}},           // 20 x 40 at the corner
+      {PXCR_TYPE_U16, 1, 16, 100, 0.05, {13, 7, 333, 247}, 3, 2},  // 30 x 45 at the corner
+      {PXCR_TYPE_U16, 1, 16, 100, 0.02, {13, 7, 333, 247}, 3, 2},
   };
   for (const tiled_case& test : cases) {
     const int width = static_cast<int>(test.picture.width()),
@@ -131,6 +136,12 @@ TEST(EncodeRate, EveryTileLooksAboutAsGoodAsTheSameAreaOfAnUntiledFile) {
             << "tile " << tile << " in " << layers << " layers";
       }
     }
+    // Cut passes end where their code intervals are reached: both decoders read them alike, up to the
+    // rounding of the 9/7 inverse.
+    const std::vector<jp2k_plane> planes = jp2k_decoded_planes(file);
+    ASSERT_FALSE(planes.empty());
+    EXPECT_TRUE(same_samples(jp2k_image_of_planes(planes, planes[0].rect).get(),
+                             openjpeg_picture(openjpeg_decode(file)).get(), 1));
   }
 }
 
