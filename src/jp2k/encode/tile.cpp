@@ -11,6 +11,11 @@ jpc_band_weighting band_weighting(const jpc_encoder_config& config) {
   return jp2k_tile_count(config.picture) > 1 ? JPC_LONE_SAMPLES_BY_NORM : JPC_LONE_SAMPLES_BY_GAIN;
 }
 
+// No decoder reads the step of an empty band. Given the main header's, a sliver's steps all agree with it
+// and its tile needs no QCC, whose bytes would weigh on the sliver's small share of the budget. A picture of
+// one tile keeps the steps of 0 that its files have always had.
+bool empty_bands_stepped(const jpc_encoder_config& config) { return jp2k_tile_count(config.picture) > 1; }
+
 bool jpc_enc_tile_component_create(jpc_encoding_tile_component& component, const jpc_encoder_config& config,
                                    int32_t index, const jpc_rect& tile_rect) {
   const jp2k_comp_descriptor& descriptor = config.picture.components[index];
@@ -19,7 +24,7 @@ bool jpc_enc_tile_component_create(jpc_encoding_tile_component& component, const
   component.config = config.tiles.overrides[index].value_or(config.tiles.defaults);
   if (pxcr_checked_size(rect.width(), rect.height()) < 0) return false;
   if (!jpc_enc_plan_bands(component.plan, component.config, descriptor.precision, rect,
-                          band_weighting(config))) {
+                          band_weighting(config), empty_bands_stepped(config))) {
     return false;
   }
 

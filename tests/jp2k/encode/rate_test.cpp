@@ -1,4 +1,5 @@
 #include "checks.h"
+#include "jp2k/decode/code_streams.h"
 #include "jp2k/encode/rate_allocation.h"
 
 namespace {
@@ -67,6 +68,12 @@ TEST(EncodeRate, TheBudgetIsKeptWheneverTheHeadersFit) {
   }
 }
 
+// The tile-parts of a file, whose last box holds the code stream to its end.
+std::vector<tile_part> tile_parts(const byte_string& file) {
+  const uint8_t box_type[] = {'j', 'p', '2', 'c'};
+  return code_stream(byte_string(std::ranges::search(file, box_type).end(), file.end())).parts;
+}
+
 // Squared error per sample of the part [x0, x1) x [y0, y1) of a decoded picture.
 double area_error(const pxcr_image* decoded, const pxcr_image* picture, const jpc_rect& area) {
   double sum = 0;
@@ -80,9 +87,9 @@ double area_error(const pxcr_image* decoded, const pxcr_image* picture, const jp
   return sum / static_cast<double>(area.width() * area.height() * picture->channels);
 }
 
-// A tile's header does not shrink with the tile, and the sliver's carries a QCC for its steps. Shared by area
-// alone, such a tile once kept almost nothing for its packets and came out blank, the budget kept all the
-// same. Edge tiles of 64 and 100 also suffered from bands one sample across weighed a thousandth of their
+// A tile's header does not shrink with the tile, and a sliver's once carried a QCC for its steps. Shared by
+// area alone, such a tile once kept almost nothing for its packets and came out blank, the budget kept all
+// the same. Edge tiles of 64 and 100 also suffered from bands one sample across weighed a thousandth of their
 // neighbours', and from the bytes charged to cut passes beyond what decoders read.
 TEST(EncodeRate, EveryTileLooksAboutAsGoodAsTheSameAreaOfAnUntiledFile) {
   struct tiled_case {
@@ -123,6 +130,10 @@ TEST(EncodeRate, EveryTileLooksAboutAsGoodAsTheSameAreaOfAnUntiledFile) {
     size.nytiles = static_cast<int32_t>(jpc_ceil_div(test.picture.y1 - test.tile_y0, test.tile_side));
     const byte_string file = jp2k_encoded(picture.get(), settings);
     EXPECT_LE(std::ssize(file), settings.bytes);
+    for (const tile_part& part : tile_parts(file)) {
+      EXPECT_EQ(std::ranges::find(part.header, JPC_MARKER_QCC, &segment::code), part.header.end())
+          << "tile " << part.tile << " has steps of its own";
+    }
     for (int layers = 1; layers <= std::ssize(test.layer_rates) + 1; ++layers) {
       const pxcr_image_ptr whole = openjpeg_picture(openjpeg_decode(untiled, layers));
       const pxcr_image_ptr tiled = openjpeg_picture(openjpeg_decode(file, layers));
