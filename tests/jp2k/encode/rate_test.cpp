@@ -71,7 +71,8 @@ TEST(EncodeRate, TheBudgetIsKeptWheneverTheHeadersFit) {
 // The tile-parts of a file, whose last box holds the code stream to its end.
 std::vector<tile_part> tile_parts(const byte_string& file) {
   const uint8_t box_type[] = {'j', 'p', '2', 'c'};
-  return code_stream(byte_string(std::ranges::search(file, box_type).end(), file.end())).parts;
+  const auto box = std::search(file.begin(), file.end(), std::begin(box_type), std::end(box_type));
+  return code_stream(byte_string(box + std::ssize(box_type), file.end())).parts;
 }
 
 // Squared error per sample of the part [x0, x1) x [y0, y1) of a decoded picture.
