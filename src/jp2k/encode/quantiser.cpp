@@ -54,26 +54,28 @@ int32_t jpc_enc_coded_step(int32_t step, int32_t range_bits) {
 }
 
 bool jpc_enc_plan_bands(jpc_band_plan& plan, const jpc_encoder_component_config& config, int32_t precision,
-                        const jpc_rect& rect, bool with_weights) {
+                        const jpc_rect& rect, jpc_band_weighting weighting, bool empty_bands_stepped) {
   const jpc_wavelet_tree tree{config.coding.transform, config.coding.levels};
   const bool reversible = tree.transform == JPC_WAVELET_53;
   const int32_t count = 3 * tree.levels + 1;
   plan.bands = heap_array_new<jpc_subband_info>(count);
   plan.steps = heap_array_new<jpc_encoding_step>(count);
   if (!plan.bands || !plan.steps) return false;
-  if (jpc_wavelet_tree_list_weighted_bands(tree, rect.x0, rect.y0, rect.x1, rect.y1, plan.bands,
-                                           with_weights) < 0) {
+  if (jpc_wavelet_tree_list_weighted_bands(tree, rect.x0, rect.y0, rect.x1, rect.y1, plan.bands, weighting) <
+      0) {
     return false;
   }
 
   plan.quantisation = {reversible ? JPC_QUANT_NONE : JPC_QUANT_EXPOUNDED, config.guard_bits, count};
   for (int32_t index = 0; index < count; ++index) {
     const jpc_subband_info& band = plan.bands[index];
-    if (band.x0 == band.x1 || band.y0 == band.y1) continue;
+    const bool empty = band.x0 == band.x1 || band.y0 == band.y1;
+    if (empty && !empty_bands_stepped) continue;
     const int32_t resolution = (index + 2) / 3;
     const int32_t nominal_bits = precision + jpc_band_gain_bits(reversible, resolution, band.orientation);
     const int32_t absolute = reversible ? JPC_FIXED_ONE : real_step(band.weight);
     const int32_t coded = jpc_enc_coded_step(absolute, nominal_bits);
+    if (coded < 0 && empty) continue;  // a step that no field holds is never needed there
     if (coded < 0) return false;
     plan.quantisation.steps[index] = coded;
     plan.steps[index] = {absolute, config.guard_bits + (coded >> JPC_STEP_MANTISSA_BITS) - 1,

@@ -2,6 +2,20 @@
 
 namespace {
 
+// In a picture of many tiles, a band one sample across is a sliver of an edge tile whose finer levels spread
+// it like the same band of a whole tile, and weighing it alike keeps the edge tile's quality (its steps and
+// its share in the rate allocation) in step with its neighbours'. A picture of one tile keeps the weights by
+// the filters' gains that its files have always been written with.
+jpc_band_weighting band_weighting(const jpc_encoder_config& config) {
+  if (!jpc_enc_allocates_rate(config)) return JPC_UNWEIGHTED;
+  return jp2k_tile_count(config.picture) > 1 ? JPC_LONE_SAMPLES_BY_NORM : JPC_LONE_SAMPLES_BY_GAIN;
+}
+
+// No decoder reads the step of an empty band. Given the main header's, a sliver's steps all agree with it
+// and its tile needs no QCC, whose bytes would weigh on the sliver's small share of the budget. A picture of
+// one tile keeps the steps of 0 that its files have always had.
+bool empty_bands_stepped(const jpc_encoder_config& config) { return jp2k_tile_count(config.picture) > 1; }
+
 bool jpc_enc_tile_component_create(jpc_encoding_tile_component& component, const jpc_encoder_config& config,
                                    int32_t index, const jpc_rect& tile_rect) {
   const jp2k_comp_descriptor& descriptor = config.picture.components[index];
@@ -10,7 +24,7 @@ bool jpc_enc_tile_component_create(jpc_encoding_tile_component& component, const
   component.config = config.tiles.overrides[index].value_or(config.tiles.defaults);
   if (pxcr_checked_size(rect.width(), rect.height()) < 0) return false;
   if (!jpc_enc_plan_bands(component.plan, component.config, descriptor.precision, rect,
-                          jpc_enc_allocates_rate(config))) {
+                          band_weighting(config), empty_bands_stepped(config))) {
     return false;
   }
 

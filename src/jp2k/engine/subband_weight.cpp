@@ -63,9 +63,9 @@ void measure_norms(std::span<double> norms, taps own, taps low, const heap_array
   }
 }
 
-// A band that is one sample across passes through the filters' gains alone.
-double norm_along(const jpc_synthesis_norms& norms, int level, bool high, int64_t extent) {
-  if (extent == 1) return high ? 2 * IMPULSE : IMPULSE;
+// A band that is one sample across passes through the filters' gains alone, when nothing finer spreads it.
+double norm_along(const jpc_synthesis_norms& norms, int level, bool high, int64_t extent, bool lone_by_gain) {
+  if (extent == 1 && lone_by_gain) return high ? 2 * IMPULSE : IMPULSE;
   return norms.of_half[high][level];
 }
 
@@ -83,8 +83,11 @@ bool jpc_measure_synthesis_norms(jpc_synthesis_norms* norms, const jpc_wavelet_t
   return true;
 }
 
-int32_t jpc_subband_weight(const jpc_synthesis_norms& norms, int level, const jpc_subband_info& band) {
-  const double across = norm_along(norms, level, jpc_high_across(band.orientation), band.x1 - band.x0);
-  const double down = norm_along(norms, level, jpc_high_down(band.orientation), band.y1 - band.y0);
+int32_t jpc_subband_weight(const jpc_synthesis_norms& norms, int level, const jpc_subband_info& band,
+                           bool lone_by_gain) {
+  const double across =
+      norm_along(norms, level, jpc_high_across(band.orientation), band.x1 - band.x0, lone_by_gain);
+  const double down =
+      norm_along(norms, level, jpc_high_down(band.orientation), band.y1 - band.y0, lone_by_gain);
   return pxcr_saturate<int32_t>(across / IMPULSE * down);
 }

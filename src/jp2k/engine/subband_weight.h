@@ -15,5 +15,7 @@ struct jpc_synthesis_norms {
 // False when memory runs out.
 bool jpc_measure_synthesis_norms(jpc_synthesis_norms* norms, const jpc_wavelet_tree& tree);
 
-// Times 1024.
-int32_t jpc_subband_weight(const jpc_synthesis_norms& norms, int level, const jpc_subband_info& band);
+// Times 1024. With `lone_by_gain`, a band that is one sample across (or down) is weighed that way by the
+// filters' gains alone.
+int32_t jpc_subband_weight(const jpc_synthesis_norms& norms, int level, const jpc_subband_info& band,
+                           bool lone_by_gain);

@@ -94,10 +94,21 @@ struct block_coding {
   jpc_raw_encoder raw = {bytes};
 };
 
+// Where an unterminated MQ pass left the coder: its code interval, [low, low + width) in units of the lowest
+// bit of C, and the newest byte, whose lowest bit lines up with C's bit `newest_bit`.
+struct mq_mark {
+  const uint8_t* newest = nullptr;  // none for other passes
+  const uint8_t* segment;
+  uint8_t newest_value;  // as it was then: a carry may yet raise it
+  int newest_bit;
+  uint64_t low, width;
+};
+
 struct pass_outcome {
   const uint8_t* written;  // the end of the finished bytes
   int spill;               // how many more a decoder may need, where the segment goes on
   int32_t distortion_sum;
+  mq_mark mark{};
 };
 
 template <template <bool> typename Writer, typename Coder>
@@ -131,7 +142,34 @@ pass_outcome code_mq_pass(block_coding& coding, jpc_pass_type type, int plane, b
   }
   // The newest byte and the code register are still to come, and longer for the stuffing after an 0xFF.
   const uint8_t* written = std::max(mq.newest, coding.segment);
-  return {written, (mq.ct < 5 ? 5 : 4) + (written[-1] == 0xFF), distortion_sum};
+  return {written,
+          (mq.ct < 5 ? 5 : 4) + (written[-1] == 0xFF),
+          distortion_sum,
+          {mq.newest, coding.segment, *mq.newest, 27 - mq.ct, mq.c, mq.a >> 48}};
+}
+
+// The shortest cut, no shorter than `from` and no longer than `limit`, at which the segment's final bytes
+// followed by 1-bits, which is what decoders read past the end of the data (T.800 C.3.4), fall in the pass's
+// code interval, so that they decode all its symbols; `limit` when there is none. The bytes before the newest
+// are final, so the comparison starts at the newest byte. A cut never ends in 0xFF, nor leaves the segment
+// empty.
+const uint8_t* shortest_cut(const mq_mark& mark, const uint8_t* from, const uint8_t* limit) {
+  // With 48 more bits, the 1-bits of any cut within a pass's reach stay above the lowest bit.
+  using wide = unsigned __int128;
+  constexpr int BELOW = 48;
+  const wide low = (wide{mark.newest_value} << mark.newest_bit | mark.low) << BELOW;
+  const wide high = low + (wide{mark.width} << BELOW);
+  wide prefix = 0;
+  int lowest_bit = mark.newest_bit + BELOW;
+  for (const uint8_t* byte = mark.newest; byte < limit; ++byte) {
+    if (byte > mark.newest) lowest_bit -= byte[-1] == 0xFF ? 7 : 8;
+    if (lowest_bit < 0) break;
+    prefix += wide{*byte} << lowest_bit;
+    const wide completed = prefix + (wide{1} << lowest_bit);
+    if (byte + 1 >= std::max(from, mark.segment + 1) && *byte != 0xFF && completed <= high && prefix >= low)
+      return byte + 1;
+  }
+  return limit;
 }
 
 pass_outcome code_raw_pass(block_coding& coding, jpc_pass_type type, int plane, bool terminate) {
@@ -151,7 +189,7 @@ double weighted_distortion(const jpc_t1_band_params& band, int plane, int32_t di
 // Returns the passes that were coded; none when the output has no room. The last one is terminated after an
 // early stop too, or its final bits would never leave the coder.
 std::span<jpc_coding_pass> code_passes(block_coding& coding, std::span<jpc_coding_pass> passes,
-                                       int bit_planes) {
+                                       std::span<mq_mark> marks, int bit_planes) {
   jpc_early_stop& early_stop = coding.encoder.early_stop;
   const uint8_t* last_room = coding.encoder.output.end() - MAX_PASS_BYTES;
   const bool bypass = coding.band.style & JPC_STYLE_BYPASS;
@@ -174,6 +212,7 @@ std::span<jpc_coding_pass> code_passes(block_coding& coding, std::span<jpc_codin
     distortion += weighted_distortion(coding.band, plane, outcome.distortion_sum);
     passes[pass] = {
         .end = length, .spill = outcome.spill, .terminated = terminate, .cumulative_distortion = distortion};
+    marks[pass] = outcome.mark;
     if (!may_stop) continue;
     const bool too_flat = jpc_early_stop_enter_pass(early_stop, distortion, length, new_bytes);
     if (too_flat && type == JPC_PASS_CLEANUP) {
@@ -185,13 +224,18 @@ std::span<jpc_coding_pass> code_passes(block_coding& coding, std::span<jpc_codin
 }
 
 // Turns the estimated ends into cuts: in order, within their segment, and never between an 0xFF and the byte
-// after it, which could complete a marker.
-void settle_lengths(std::span<jpc_coding_pass> passes, const uint8_t* bytes) {
+// after it, which could complete a marker. With marks, an unterminated MQ pass is cut where its code interval
+// is reached rather than where the coder's register would be flushed.
+void settle_lengths(std::span<jpc_coding_pass> passes, const uint8_t* bytes, std::span<const mq_mark> marks) {
   int32_t previous_end = 0;
   for (auto pass = passes.begin(); pass != passes.end(); ++pass) {
     const auto closing = std::find_if(pass, passes.end(), [](const auto& later) { return later.terminated; });
     pass->start = previous_end;
     pass->end = std::min(std::max(pass->end, previous_end) + pass->spill, closing->end);
+    const mq_mark& mark = marks.empty() ? mq_mark{} : marks[pass - passes.begin()];
+    if (mark.newest) {
+      pass->end = static_cast<int32_t>(shortest_cut(mark, bytes + previous_end, bytes + pass->end) - bytes);
+    }
     if (pass->end > 0 && bytes[pass->end - 1] == 0xFF) ++pass->end;
     previous_end = pass->end;
   }
@@ -241,9 +285,12 @@ int jpc_t1_encode_code_block(jpc_t1_encoder* encoder, jpc_coded_block* coded,
   encoder->output[0] = 0;  // the MQ coder starts on the byte before its segment
   block_coding coding = {*encoder, band, &encoder->output[1]};
   std::array<jpc_coding_pass, MAX_PASSES> room;
-  const std::span<jpc_coding_pass> passes = code_passes(coding, room, coded->bit_planes);
+  std::array<mq_mark, MAX_PASSES> marks;
+  const std::span<jpc_coding_pass> passes = code_passes(coding, room, marks, coded->bit_planes);
   if (passes.empty()) return -1;
-  settle_lengths(passes, coding.bytes);
+  settle_lengths(passes, coding.bytes,
+                 encoder->shortest_cuts ? std::span<const mq_mark>(marks).first(passes.size())
+                                        : std::span<const mq_mark>());
   jpc_early_stop_end_block(encoder->early_stop);
 
   coded->passes = heap_copy<jpc_coding_pass>(passes);

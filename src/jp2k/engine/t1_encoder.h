@@ -44,6 +44,7 @@ struct jpc_t1_band_params {
 // Working memory for any number of tiles, too large for the stack: make it with heap_object_new.
 struct jpc_t1_encoder {
   bool measure_distortion;
+  bool shortest_cuts;  // unterminated MQ passes end where the decoder's 1-bits complete them
   jpc_early_stop early_stop;
   jpc_t1_block block;
   // A block takes little over four bytes a sample; the rest lets a pass run without checking for room.
@@ -51,9 +52,12 @@ struct jpc_t1_encoder {
 };
 
 // Starts a tile with the byte budgets of its first and last layers, -1 for none. Distortion is measured only
-// when the first has one, and coding stops early only when both have.
-inline void jpc_t1_enc_start_tile(jpc_t1_encoder* encoder, int64_t first_budget, int64_t last_budget) {
+// when the first has one, and coding stops early only when both have. Without `shortest_cuts`, a pass that
+// leaves bits in the MQ coder is charged all that the coder may still write for them.
+inline void jpc_t1_enc_start_tile(jpc_t1_encoder* encoder, int64_t first_budget, int64_t last_budget,
+                                  bool shortest_cuts = false) {
   encoder->measure_distortion = first_budget != -1;
+  encoder->shortest_cuts = shortest_cuts;
   encoder->early_stop = {.budget = last_budget};
 }
 

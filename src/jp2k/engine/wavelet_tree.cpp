@@ -65,14 +65,16 @@ int jpc_wavelet_tree_list_bands(const jpc_wavelet_tree& tree, int64_t x0, int64_
 }
 
 int jpc_wavelet_tree_list_weighted_bands(const jpc_wavelet_tree& tree, int64_t x0, int64_t y0, int64_t x1,
-                                         int64_t y1, std::span<jpc_subband_info> out, bool with_weights) {
+                                         int64_t y1, std::span<jpc_subband_info> out,
+                                         jpc_band_weighting weighting) {
   const int count = jpc_wavelet_tree_list_bands(tree, x0, y0, x1, y1, out);
-  if (!with_weights || tree.levels == 0) return count;
+  if (weighting == JPC_UNWEIGHTED || tree.levels == 0) return count;
   jpc_synthesis_norms norms;
   if (!jpc_measure_synthesis_norms(&norms, tree)) return -1;
   for (int band = 0; band < count; ++band) {
     const int coarser_levels = band == 0 ? 0 : (band - 1) / 3;
-    out[band].weight = jpc_subband_weight(norms, tree.levels - 1 - coarser_levels, out[band]);
+    out[band].weight = jpc_subband_weight(norms, tree.levels - 1 - coarser_levels, out[band],
+                                          weighting == JPC_LONE_SAMPLES_BY_GAIN);
   }
   return count;
 }

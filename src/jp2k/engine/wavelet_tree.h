@@ -36,9 +36,15 @@ struct jpc_subband_info {
 int jpc_wavelet_tree_list_bands(const jpc_wavelet_tree& tree, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
                                 std::span<jpc_subband_info> out);
 
+// How bands are weighed. A band that is one sample across (or down) is a sliver that the finer levels may or
+// may not spread: by the gains alone it is weighed as if nothing were finer, by the norms as any band of its
+// level.
+enum jpc_band_weighting { JPC_UNWEIGHTED, JPC_LONE_SAMPLES_BY_GAIN, JPC_LONE_SAMPLES_BY_NORM };
+
 // The same with weights, which are at least 1 and saturate at INT32_MAX. -1 when memory runs out.
 int jpc_wavelet_tree_list_weighted_bands(const jpc_wavelet_tree& tree, int64_t x0, int64_t y0, int64_t x1,
-                                         int64_t y1, std::span<jpc_subband_info> out, bool with_weights);
+                                         int64_t y1, std::span<jpc_subband_info> out,
+                                         jpc_band_weighting weighting);
 
 // A band's coefficients within its tile component's matrix, with the band's own coordinates.
 inline jpc_sample_matrix jpc_subband_view(const jpc_sample_matrix& component, const jpc_subband_info& band) {

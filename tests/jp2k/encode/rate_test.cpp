@@ -1,4 +1,5 @@
 #include "checks.h"
+#include "jp2k/decode/code_streams.h"
 #include "jp2k/encode/rate_allocation.h"
 
 namespace {
@@ -65,6 +66,120 @@ TEST(EncodeRate, TheBudgetIsKeptWheneverTheHeadersFit) {
       EXPECT_GT(peer_psnr(file, picture.get()), 0);
     }
   }
+}
+
+// The tile-parts of a file, whose last box holds the code stream to its end.
+std::vector<tile_part> tile_parts(const byte_string& file) {
+  const uint8_t box_type[] = {'j', 'p', '2', 'c'};
+  const auto box = std::search(file.begin(), file.end(), std::begin(box_type), std::end(box_type));
+  return code_stream(byte_string(box + std::ssize(box_type), file.end())).parts;
+}
+
+// Squared error per sample of the part [x0, x1) x [y0, y1) of a decoded picture.
+double area_error(const pxcr_image* decoded, const pxcr_image* picture, const jpc_rect& area) {
+  double sum = 0;
+  for (int64_t y = area.y0; y < area.y1; ++y) {
+    for (int64_t i = area.x0 * picture->channels; i < area.x1 * picture->channels; ++i) {
+      const double error = sample_at(decoded, static_cast<int>(i), static_cast<int>(y)) -
+                           sample_at(picture, static_cast<int>(i), static_cast<int>(y));
+      sum += error * error;
+    }
+  }
+  return sum / static_cast<double>(area.width() * area.height() * picture->channels);
+}
+
+// A tile's header does not shrink with the tile, and a sliver's once carried a QCC for its steps. Shared by
+// area alone, such a tile once kept almost nothing for its packets and came out blank, the budget kept all
+// the same. Edge tiles of 64 and 100 also suffered from bands one sample across weighed a thousandth of their
+// neighbours', and from the bytes charged to cut passes beyond what decoders read.
+TEST(EncodeRate, EveryTileLooksAboutAsGoodAsTheSameAreaOfAnUntiledFile) {
+  struct tiled_case {
+    pxcr_type type;
+    int channels, depth, tile_side;
+    double rate;
+    jpc_rect picture;
+    int32_t tile_x0 = 0, tile_y0 = 0;
+    std::vector<double> layer_rates{};
+  };
+  const tiled_case cases[] = {
+      {PXCR_TYPE_U8, 3, 8, 310, 0.02, {0, 0, 320, 240}},  // 10 x 240 at the right
+      {PXCR_TYPE_U8, 3, 8, 310, 0.05, {0, 0, 320, 240}},
+      {PXCR_TYPE_U16, 1, 16, 310, 0.05, {13, 7, 333, 247}, 3, 2},  // 10 x 240, the grids apart
+      {PXCR_TYPE_U8, 3, 8, 310, 0.05, {0, 0, 320, 240}, 0, 0, {0.02}},
+      {PXCR_TYPE_U8, 3, 8, 64, 0.05, {0, 0, 320, 240}},
+      {PXCR_TYPE_U8, 3, 8, 100, 0.05, {0, 0, 320, 240}},           // 20 x 40 at the corner
+      {PXCR_TYPE_U16, 1, 16, 100, 0.05, {13, 7, 333, 247}, 3, 2},  // 30 x 45 at the corner
+      {PXCR_TYPE_U16, 1, 16, 100, 0.02, {13, 7, 333, 247}, 3, 2},
+  };
+  for (const tiled_case& test : cases) {
+    const int width = static_cast<int>(test.picture.width()),
+              height = static_cast<int>(test.picture.height());
+    SCOPED_TRACE(testing::Message() << width << " x " << height << ", tiles of " << test.tile_side);
+    const pxcr_image_ptr picture = photograph_piece(test.type, test.channels, width, height, test.depth);
+    jp2k_settings settings{.size = jp2k_grid(test.channels, test.picture), .params = irreversible};
+    settings.coding.depth = static_cast<uint8_t>(test.depth - 1);
+    settings.layer_rates = test.layer_rates;
+    settings.rate = -1;
+    settings.bytes = static_cast<int32_t>(width * height * test.channels * test.depth / 8 * test.rate);
+    const byte_string untiled = jp2k_encoded(picture.get(), settings);
+
+    jp2k_size_params& size = settings.size;
+    size.xtsize = size.ytsize = test.tile_side;
+    size.xtosize = test.tile_x0;
+    size.ytosize = test.tile_y0;
+    size.nxtiles = static_cast<int32_t>(jpc_ceil_div(test.picture.x1 - test.tile_x0, test.tile_side));
+    size.nytiles = static_cast<int32_t>(jpc_ceil_div(test.picture.y1 - test.tile_y0, test.tile_side));
+    const byte_string file = jp2k_encoded(picture.get(), settings);
+    EXPECT_LE(std::ssize(file), settings.bytes);
+    for (const tile_part& part : tile_parts(file)) {
+      EXPECT_EQ(std::ranges::find(part.header, JPC_MARKER_QCC, &segment::code), part.header.end())
+          << "tile " << part.tile << " has steps of its own";
+    }
+    for (int layers = 1; layers <= std::ssize(test.layer_rates) + 1; ++layers) {
+      const pxcr_image_ptr whole = openjpeg_picture(openjpeg_decode(untiled, layers));
+      const pxcr_image_ptr tiled = openjpeg_picture(openjpeg_decode(file, layers));
+      ASSERT_TRUE(whole && tiled);
+      for (int32_t tile = 0; tile < size.nxtiles * size.nytiles; ++tile) {
+        jpc_rect rect = jpc_tile_rect(size, tile);
+        rect = {rect.x0 - test.picture.x0, rect.y0 - test.picture.y0, rect.x1 - test.picture.x0,
+                rect.y1 - test.picture.y0};
+        EXPECT_LE(area_error(tiled.get(), picture.get(), rect),
+                  6 * area_error(whole.get(), picture.get(), rect))
+            << "tile " << tile << " in " << layers << " layers";
+      }
+    }
+    // Cut passes end where their code intervals are reached: both decoders read them alike, up to the
+    // rounding of the 9/7 inverse.
+    const std::vector<jp2k_plane> planes = jp2k_decoded_planes(file);
+    ASSERT_FALSE(planes.empty());
+    EXPECT_TRUE(same_samples(jp2k_image_of_planes(planes, planes[0].rect).get(),
+                             openjpeg_picture(openjpeg_decode(file)).get(), 1));
+  }
+}
+
+// Files of one tile that the encoder wrote before the tiles' shares left out what every tile needs. Those
+// shares are exact for one tile, so such files must come out as they did, to the byte.
+TEST(EncodeRate, AFileOfOneTileComesOutAsItAlwaysDid) {
+  const auto rule = [](int x, int y, int c) { return (x * x / 5 + y * 3 + c * 60 + ((x ^ y) & 15)) & 255; };
+  const pxcr_image_ptr rgb = make_picture(PXCR_TYPE_U8, 3, 96, 64, rule);
+  const pxcr_image_ptr grey =
+      make_picture(PXCR_TYPE_U16, 1, 37, 29, [&](int x, int y, int) { return rule(x, y, 0) * 257; });
+  jp2k_settings colour{.size = jp2k_grid(3, {0, 0, 96, 64}), .params = irreversible, .rate = 0.1};
+  colour.coding.depth = 7;
+  jp2k_settings layered = colour;
+  layered.layer_rates = {0.01, 0.02};
+  jp2k_settings grey16{
+      .size = jp2k_grid(1, {13, 7, 50, 36}), .params = {.wavemode = 0}, .rate = -1, .bytes = 600};
+  grey16.coding.depth = 15;
+  const std::tuple<const char*, const pxcr_image*, jp2k_settings> cases[] = {
+      {"budget_rgb8.jp2", rgb.get(), colour},
+      {"budget_layers.jp2", rgb.get(), layered},
+      {"budget_grey16.jp2", grey.get(), grey16},
+  };
+  const std::filesystem::path fixtures =
+      std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
+  for (const auto& [name, picture, settings] : cases)
+    EXPECT_TRUE(jp2k_encoded(picture, settings) == read_file(fixtures / name)) << name;
 }
 
 TEST(EncodeRate, IrreversibleCodingWithoutALimitIsFineAtEveryDepthAndTileShape) {

@@ -24,9 +24,10 @@ sample_list coefficients(int cols, int rows, int planes, unsigned seed) {
   return samples;
 }
 
-heap_object<jpc_t1_encoder> encoder_for(int64_t first_budget, int64_t last_budget) {
+heap_object<jpc_t1_encoder> encoder_for(int64_t first_budget, int64_t last_budget,
+                                        bool shortest_cuts = false) {
   auto encoder = heap_object_new<jpc_t1_encoder>();
-  jpc_t1_enc_start_tile(encoder.get(), first_budget, last_budget);
+  jpc_t1_enc_start_tile(encoder.get(), first_budget, last_budget, shortest_cuts);
   return encoder;
 }
 
@@ -85,11 +86,15 @@ TEST(Tier1, DecodesKnownBlocks) {
   EXPECT_EQ(decode({high_segment, 3, JPC_BAND_LH}, 1, 4), (sample_list{1, 5, 1, 0}));
 }
 
+// The shortest cuts rest on the decoder's 1-bits past the end of the data: each pass must still decode from
+// them, and they may never be longer than the cuts that hold whatever follows.
 TEST(Tier1, EveryCutOfEveryStyleDecodesToTheBitsCodedSoFar) {
   const struct {
     int cols, rows, planes;
   } shapes[] = {{1, 1, 6}, {3, 2, 25}, {17, 7, 9}, {33, 12, 7}, {64, 64, 5}, {1024, 3, 2}, {4, 1024, 2}};
   const auto encoder = encoder_for(NO_BUDGET, NO_BUDGET);
+  const auto shortening = encoder_for(NO_BUDGET, NO_BUDGET, true);
+  int64_t saved = 0;
   for (int style = 0; style < 64; ++style) {
     for (const auto [cols, rows, planes] : shapes) {
       if (cols * rows > 1000 && style % 9) continue;
@@ -97,15 +102,22 @@ TEST(Tier1, EveryCutOfEveryStyleDecodesToTheBitsCodedSoFar) {
       const jpc_t1_band_params band = {.orientation = (style + cols) % 4, .style = style};
       const sample_list samples = coefficients(cols, rows, planes, style);
       const jpc_coded_block coded = encode(*encoder, samples, cols, band);
+      const jpc_coded_block shortened = encode(*shortening, samples, cols, band);
       ASSERT_EQ(coded.passes.size(), 3 * planes - 2);
+      ASSERT_TRUE(std::ranges::equal(coded.bytes, shortened.bytes));
       for (int pass = 0; pass < coded.passes.size(); ++pass) {
         const int plane = planes - 1 - jpc_t1_planes_above(pass);
-        ASSERT_TRUE(
-            known_down_to(decode_passes(coded, pass + 1, cols, rows, band), samples, plane, pass % 3 == 0))
-            << "pass " << pass;
+        for (const jpc_coded_block* block : {&coded, &shortened}) {
+          ASSERT_TRUE(
+              known_down_to(decode_passes(*block, pass + 1, cols, rows, band), samples, plane, pass % 3 == 0))
+              << "pass " << pass << (block == &coded ? "" : ", shortest cuts");
+        }
+        ASSERT_LE(shortened.passes[pass].end, coded.passes[pass].end) << "pass " << pass;
+        saved += coded.passes[pass].end - shortened.passes[pass].end;
       }
     }
   }
+  EXPECT_GT(saved, 0);
 }
 
 TEST(Tier1, EveryInstructionSetWritesAndReadsTheSameBytes) {

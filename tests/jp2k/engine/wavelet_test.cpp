@@ -125,9 +125,10 @@ TEST(Wavelet, ListsBandsFromTheCoarsestWithTheirPlaces) {
   }
 }
 
-sample_list weights(jpc_wavelet_tree tree, int64_t cols, int64_t rows) {
+sample_list weights(jpc_wavelet_tree tree, int64_t cols, int64_t rows,
+                    jpc_band_weighting weighting = JPC_LONE_SAMPLES_BY_GAIN) {
   std::array<jpc_subband_info, JPC_MAX_SUBBANDS> bands;
-  sample_list result(jpc_wavelet_tree_list_weighted_bands(tree, 0, 0, cols, rows, bands, true));
+  sample_list result(jpc_wavelet_tree_list_weighted_bands(tree, 0, 0, cols, rows, bands, weighting));
   for (size_t i = 0; i < result.size(); ++i) result[i] = bands[i].weight;
   return result;
 }
@@ -136,6 +137,11 @@ TEST(Wavelet, WeighsBandsByTheirSynthesisNorms) {
   EXPECT_EQ(weights({JPC_WAVELET_97, 0}, 32, 32), sample_list{1024});
   EXPECT_EQ(weights({JPC_WAVELET_53, 1}, 32, 32), (sample_list{1535, 1063, 1063, 736}));
   EXPECT_EQ(weights({JPC_WAVELET_53, 1}, 2, 32), (sample_list{1254, 2508, 868, 1736}));
+  // Weighed by the norms, a sliver's bands weigh as those of a whole tile.
+  EXPECT_EQ(weights({JPC_WAVELET_53, 1}, 2, 32, JPC_LONE_SAMPLES_BY_NORM),
+            (sample_list{1535, 1063, 1063, 736}));
+  EXPECT_EQ(weights({JPC_WAVELET_97, 2}, 3, 1, JPC_LONE_SAMPLES_BY_NORM),
+            (sample_list{4214, 4082, 4082, 3954, 2071, 2071, 2130}));
   EXPECT_EQ(weights({JPC_WAVELET_53, 2}, 32, 32), (sample_list{2816, 1630, 1630, 943, 1063, 1063, 736}));
   EXPECT_EQ(weights({JPC_WAVELET_97, 2}, 32, 32), (sample_list{4214, 4082, 4082, 3954, 2071, 2071, 2130}));
 
