@@ -5,16 +5,18 @@
 
 #include "jp2k/encode/headers.h"
 
-// What a tile cannot do without, as planned at the start.
+// What a tile cannot do without, as planned at the start, and its code blocks.
 struct jpc_tile_needs {
   int32_t header_bytes = 0;       // of its tile-part header
   int32_t empty_layer_bytes = 0;  // of one layer of empty packets
+  int64_t code_blocks = 0;
 };
 
 // Every tile first gets what it cannot do without: its tile-part header and the empty packets of its layers.
 // What is left of a layer's bytes is then shared by area. A share of the whole by area would leave a sliver
 // at the edge next to nothing, as its header does not shrink with it, and carries a QCC where its steps
-// differ.
+// differ. In a picture of many tiles, the share also counts the tile's code blocks: a sliver has about as
+// many as a whole tile, and each pays for its way into the packets whatever its area.
 struct jpc_tile_shares {
   int64_t tile_data_budget = JPC_UNLIMITED;  // for all tile-parts together
   heap_array<jpc_tile_needs> needs{};        // one for each tile of the grid, with rate allocation only

@@ -54,19 +54,27 @@ int64_t precinct_records(const jpc_encoding_resolution& resolution) {
   return resolution.layout.precincts.count() * resolution.band_count;
 }
 
-bool allocate_partition(jpc_encoding_tile& tile, bool with_saved_state) {
-  int64_t precincts = 0, blocks = 0, nodes = 0;
-  const auto count = [&](int64_t, const jpc_precinct_layout& layout) {
-    blocks += layout.blocks.count();
-    nodes += 2 * jpc_tag_tree_node_count(layout.blocks.across, layout.blocks.down);
-  };
+// Calls visit(resolution) for each resolution, and visit(layout) for each precinct of a band with code
+// blocks.
+void for_each_partition(const jpc_encoding_tile& tile, auto visit_resolution, auto visit_precinct) {
   for (const jpc_encoding_tile_component& component : tile.components) {
     const jpc_subband_info* band = component.plan.bands.begin();
     for (const jpc_encoding_resolution& resolution : component.resolutions) {
-      precincts += precinct_records(resolution);
-      for (int32_t b = 0; b < resolution.band_count; ++b) for_each_precinct(resolution, *band++, count);
+      visit_resolution(resolution);
+      for (int32_t b = 0; b < resolution.band_count; ++b)
+        for_each_precinct(resolution, *band++, visit_precinct);
     }
   }
+}
+
+bool allocate_partition(jpc_encoding_tile& tile, bool with_saved_state) {
+  int64_t precincts = 0, blocks = 0, nodes = 0;
+  for_each_partition(
+      tile, [&](const jpc_encoding_resolution& resolution) { precincts += precinct_records(resolution); },
+      [&](int64_t, const jpc_precinct_layout& layout) {
+        blocks += layout.blocks.count();
+        nodes += 2 * jpc_tag_tree_node_count(layout.blocks.across, layout.blocks.down);
+      });
   tile.precincts = heap_array_new<jpc_encoding_precinct>(precincts);
   tile.code_blocks = heap_array_new<jpc_encoding_code_block>(blocks);
   tile.tree_nodes = heap_array_new<jpc_tag_tree_node>(nodes);
@@ -154,4 +162,12 @@ int64_t jpc_enc_tile_packet_count(const jpc_encoding_tile& tile) {
       count += resolution.layout.precincts.count();
   }
   return count;
+}
+
+int64_t jpc_enc_tile_code_block_count(const jpc_encoding_tile& tile) {
+  int64_t blocks = 0;
+  for_each_partition(
+      tile, [](const jpc_encoding_resolution&) {},
+      [&](int64_t, const jpc_precinct_layout& layout) { blocks += layout.blocks.count(); });
+  return blocks;
 }

@@ -74,6 +74,9 @@ bool jpc_enc_tile_partition(jpc_encoding_tile& tile, const jpc_encoder_config& c
 // In each layer; also of a tile that is only planned.
 int64_t jpc_enc_tile_packet_count(const jpc_encoding_tile& tile);
 
+// Also of a tile that is only planned.
+int64_t jpc_enc_tile_code_block_count(const jpc_encoding_tile& tile);
+
 // The bands of one precinct, which share a packet.
 inline std::span<jpc_encoding_precinct> jpc_enc_precinct_bands(const jpc_encoding_resolution& resolution,
                                                                int64_t precinct) {
