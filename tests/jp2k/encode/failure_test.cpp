@@ -181,7 +181,9 @@ TEST(EncodeMemory, TileModeNeedsNoMoreForMoreTiles) {
            })
         .peak_bytes;
   };
-  EXPECT_LT(peak(200), peak(2) + 2048);
+  // Nothing grows with the tiles but the plan of each one's share of the budget: its header, empty packets
+  // and code blocks, 16 bytes.
+  EXPECT_LT(peak(200), peak(2) + 198 * 16);
 }
 
 }  // namespace
