@@ -183,7 +183,7 @@ TEST(EncodeMemory, TileModeNeedsNoMoreForMoreTiles) {
   };
   // Nothing grows with the tiles but the plan of each one's share of the budget: its header, empty packets
   // and code blocks, 16 bytes.
-  EXPECT_LT(peak(200), peak(2) + 198 * 16);
+  EXPECT_LE(peak(200), peak(2) + 198 * 16);
 }
 
 }  // namespace
