@@ -114,7 +114,8 @@ TEST(EncodeRate, EveryTileLooksAboutAsGoodAsTheSameAreaOfAnUntiledFile) {
       {PXCR_TYPE_U16, 1, 16, 100, 0.05, {13, 7, 333, 247}, 3, 2},  // 30 x 45 at the corner
       {PXCR_TYPE_U16, 1, 16, 100, 0.02, {13, 7, 333, 247}, 3, 2},
       // 10 x 64 down the right. At 16 bits in tiles of 64 the two 9/7 inverses part by 2 in a few samples
-      // near tile edges, with every pass kept as well: no matter of the budget, so not compared here.
+      // near tile edges, with every pass kept as well, and FFmpeg's decoder gives ours there: no matter of
+      // the budget, so not compared here.
       {PXCR_TYPE_U16, 1, 16, 64, 0.05, {13, 7, 333, 247}, 3, 2, {}, false},
       {PXCR_TYPE_U16, 1, 16, 64, 0.02, {13, 7, 333, 247}, 3, 2, {}, false},
   };
