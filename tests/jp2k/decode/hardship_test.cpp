@@ -70,66 +70,6 @@ TEST(Jp2kDecoder, NeedsTheMemoryOfOneTileInTileMode) {
   EXPECT_LT(watch_heap([&] { EXPECT_TRUE(source.image(63)); }).peak_bytes, 256 << 10);
 }
 
-// 8 x 8 tiles of 8-bit samples, in which every tile-part holds one empty packet.
-struct tile_shape {
-  int side;  // of a tile
-  int components;
-  int levels;
-  bool unit_precincts;  // 1 x 1 in resolution 0, 2 x 2 above
-};
-
-byte_string tiles_of(const tile_shape& shape, const std::vector<tile_part>& parts) {
-  const int side = 8 * shape.side;
-  byte_string siz = big_endian(0, 2) + big_endian(side, 4) + big_endian(side, 4) + big_endian(0, 8) +
-                    big_endian(shape.side, 4) + big_endian(shape.side, 4) + big_endian(0, 8) +
-                    big_endian(shape.components, 2);
-  for (int c = 0; c < shape.components; ++c) siz = siz + byte_string{7, 1, 1};
-  byte_string cod = {shape.unit_precincts ? uint8_t{JPC_STYLE_PRECINCTS} : uint8_t{0},
-                     JPC_LRCP,
-                     0,
-                     1,
-                     0,
-                     static_cast<uint8_t>(shape.levels),
-                     4,
-                     4,
-                     0,
-                     JPC_WAVELET_53};
-  if (shape.unit_precincts) cod = cod + byte_string{0} + byte_string(shape.levels, 0x11);
-  const auto segment = [](uint16_t code, const byte_string& body) {
-    return big_endian(code, 2) + big_endian(body.size() + 2, 2) + body;
-  };
-  const byte_string one_part =
-      big_endian(JPC_MARKER_SOC, 2) + segment(JPC_MARKER_SIZ, siz) + segment(JPC_MARKER_COD, cod) +
-      segment(JPC_MARKER_QCD, byte_string(1 + 3 * shape.levels + 1, 0x40)) +
-      segment(JPC_MARKER_SOT, big_endian(0, 2) + big_endian(15, 4) + big_endian(1, 2)) +
-      big_endian(JPC_MARKER_SOD, 2) + byte_string(1) + big_endian(JPC_MARKER_EOC, 2);
-  code_stream stream(one_part);
-  stream.parts.clear();
-  for (tile_part part : parts) {
-    part.data = byte_string(1);
-    stream.parts.push_back(part);
-  }
-  return stream.bytes();
-}
-
-constexpr int TILES = 64;
-
-struct tile_layouts {
-  std::vector<tile_part> one_each, two_each, interleaved, last_uncounted, no_counts;
-
-  tile_layouts() {
-    for (int tile = 0; tile < TILES; ++tile) {
-      one_each.push_back({tile, 0, 1});
-      for (int index : {0, 1}) two_each.push_back({tile, index, 2});
-      for (int index : {0, 1}) no_counts.push_back({tile, index, 0});
-    }
-    for (int index : {0, 1})
-      for (int tile = 0; tile < TILES; ++tile) interleaved.push_back({tile, index, 2});
-    last_uncounted = one_each;
-    last_uncounted.push_back({TILES - 1, 1, 1});
-  }
-};
-
 int64_t peak_of_decode(const byte_string& file, pxcr_image_ptr& image) {
   const jp2k_source source(file);
   return watch_heap([&] { image = source.image(); }).peak_bytes;
