@@ -5,6 +5,7 @@
 #include "jp2k/markers.h"
 #include "support/jp2k_encoding.h"
 #include "support/jp2k_source.h"
+#include "support/jp2k_tile_parts.h"
 #include "support/peer_openjpeg.h"
 #include "support/pictures.h"
 
@@ -73,6 +74,21 @@ const bench_job hollow_changes("JPEG 2000 decode, 2400 changes, no packet", "wit
                                  return bench_work{
                                      .ours = decoding_components(tiles_of_one_sample(scale, 2400)),
                                      .peer = decoding_components(tiles_of_one_sample(scale, 0))};
+                               });
+
+// 64 tiles of 128 x 128 precincts at the usual scale, each tile-part holding one empty packet, in which the
+// last tile has a second tile-part that its count does not announce. Tiles that wait for a tile-part so must
+// hold no more than their packets filled, which the MB columns show against the same tiles counted right.
+bench_task decoding_tiles(int scale, const std::vector<tile_part>& parts) {
+  const auto source = std::make_shared<jp2k_source>(tiles_of({128 * scale, 1, 0, true}, parts));
+  return [source] { bench_require(source->image() != nullptr); };
+}
+
+const bench_job last_uncounted("JPEG 2000 decode, last tile-part uncounted", "counts right", 2.0,
+                               [](int scale) {
+                                 const tile_layouts layouts;
+                                 return bench_work{.ours = decoding_tiles(scale, layouts.last_uncounted),
+                                                   .peer = decoding_tiles(scale, layouts.one_each)};
                                });
 
 }  // namespace
