@@ -75,14 +75,23 @@ int64_t peak_of_decode(const byte_string& file, pxcr_image_ptr& image) {
   return watch_heap([&] { image = source.image(); }).peak_bytes;
 }
 
+// The twins with every count right: one tile-part to a tile, and two. Their pictures are the same.
+struct counted_twins {
+  pxcr_image_ptr one_image, two_image;
+  int64_t one_peak, two_peak;
+
+  counted_twins(const tile_shape& shape, const tile_layouts& layouts)
+      : one_peak(peak_of_decode(tiles_of(shape, layouts.one_each), one_image)),
+        two_peak(peak_of_decode(tiles_of(shape, layouts.two_each), two_image)) {}
+};
+
 // 16384 precincts in each tile, of which each tile-part fills one. Tiles that must wait for their next
 // tile-part keep only the precincts that their packets reached, in any layout.
 TEST(Jp2kDecoder, TilesThatWaitHoldWhatTheirPacketsFilled) {
   const tile_shape shape = {128, 1, 0, true};
   const tile_layouts layouts;
-  pxcr_image_ptr one_image, two_image;
-  const int64_t one_peak = peak_of_decode(tiles_of(shape, layouts.one_each), one_image);
-  const int64_t two_peak = peak_of_decode(tiles_of(shape, layouts.two_each), two_image);
+  const counted_twins twins(shape, layouts);
+  const auto& [one_image, two_image, one_peak, two_peak] = twins;
   ASSERT_TRUE(one_image && two_image);
   const struct {
     const char* what;
@@ -106,9 +115,8 @@ TEST(Jp2kDecoder, TilesThatWaitHoldWhatTheirPacketsFilled) {
 TEST(Jp2kDecoder, TilesWithoutTrustedCountsAreRebuiltAfterTheirLastTilePart) {
   const tile_shape shape = {16, 4, 5, false};
   const tile_layouts layouts;
-  pxcr_image_ptr one_image, two_image;
-  const int64_t one_peak = peak_of_decode(tiles_of(shape, layouts.one_each), one_image);
-  const int64_t two_peak = peak_of_decode(tiles_of(shape, layouts.two_each), two_image);
+  const counted_twins twins(shape, layouts);
+  const auto& [one_image, two_image, one_peak, two_peak] = twins;
   ASSERT_TRUE(one_image && two_image);
 
   const byte_string no_counts = tiles_of(shape, layouts.no_counts);
