@@ -157,23 +157,24 @@ TEST(JpegDct, JfifBesideAnAdobeSegmentMeansYcbcr) {
   }
 }
 
-// The 4:2:0 samples of a 24 x 40 frame, and of its padding to 32 x 48, enlarged by the triangle filter with
-// an edge after `edge_column` columns and below every `edge_rows` rows. Then converted to RGB.
-pxcr_image_ptr interpolated_rgb(const byte_string& file, int edge_column, int edge_rows) {
-  const pxcr_image_ptr padded =
-      decode_jpeg(patched(file, JPEG_SOF0, 5, {0, 48, 0, 32}), PXCR_FORMAT_AS_STORED, JPEG_FILTER_REPLICATE);
+// The 4:2:0 samples of a 24 x 40 frame enlarged by the triangle filter, with an edge at the frame's last own
+// chroma column and row and below every `edge_rows` rows. Then converted to RGB.
+pxcr_image_ptr interpolated_rgb(const byte_string& file, int edge_rows) {
+  constexpr int columns = 12, rows = 20;
+  const pxcr_image_ptr stored = decode_jpeg(file, PXCR_FORMAT_AS_STORED, JPEG_FILTER_REPLICATE);
   const auto chroma = [&](int x, int y, int c) {
     const int column = x / 2, row = y / 2;
-    const int other_column = std::clamp(column + (x % 2 ? 1 : -1), 0, edge_column - 1);
-    const int other_row = y % 2 ? row + ((row + 1) % edge_rows != 0) : std::max(row - 1, 0);
+    const int other_column = std::clamp(column + (x % 2 ? 1 : -1), 0, columns - 1);
+    const bool at_bottom = (row + 1) % edge_rows == 0 || row + 1 == rows;
+    const int other_row = y % 2 ? row + !at_bottom : std::max(row - 1, 0);
     const auto blend = [&](int i) {
-      return 3 * sample_at(padded.get(), 6 * i + c, 2 * row) +
-             sample_at(padded.get(), 6 * i + c, 2 * other_row);
+      return 3 * sample_at(stored.get(), 6 * i + c, 2 * row) +
+             sample_at(stored.get(), 6 * i + c, 2 * other_row);
     };
     return static_cast<uint8_t>((3 * blend(column) + blend(other_column) + 8 - x % 2) >> 4);
   };
   return make_picture(PXCR_TYPE_U8, 3, 24, 40, [&](int x, int y, int c) {
-    const uint8_t luma = sample_at(padded.get(), 3 * x, y), cb = chroma(x, y, 1), cr = chroma(x, y, 2);
+    const uint8_t luma = sample_at(stored.get(), 3 * x, y), cb = chroma(x, y, 1), cr = chroma(x, y, 2);
     uint8_t rgb[3];
     pxcr_jpeg_ycbcr_to_rgb(rgb, &luma, &cb, &cr, 1);
     return rgb[c];
@@ -187,9 +188,9 @@ TEST(JpegDct, EachRequestKeepsItsOwnEdgesOfChromaInterpolation) {
   const auto rgb_of = [&](pxcr_format format, const std::vector<int>& channels) {
     return pick_channels(decode_jpeg(file, format).get(), channels);
   };
-  EXPECT_TRUE(same_samples(rgb_of(PXCR_FORMAT_RGB, {0, 1, 2}).get(), interpolated_rgb(file, 16, 24).get()));
-  EXPECT_TRUE(same_samples(rgb_of(PXCR_FORMAT_BGR, {2, 1, 0}).get(), interpolated_rgb(file, 12, 20).get()));
-  EXPECT_TRUE(same_samples(rgb_of(PXCR_FORMAT_ARGB, {1, 2, 3}).get(), interpolated_rgb(file, 16, 8).get()));
+  EXPECT_TRUE(same_samples(rgb_of(PXCR_FORMAT_RGB, {0, 1, 2}).get(), interpolated_rgb(file, 40).get()));
+  EXPECT_TRUE(same_samples(rgb_of(PXCR_FORMAT_BGR, {2, 1, 0}).get(), interpolated_rgb(file, 40).get()));
+  EXPECT_TRUE(same_samples(rgb_of(PXCR_FORMAT_ARGB, {1, 2, 3}).get(), interpolated_rgb(file, 8).get()));
 
   const auto heeds_filter = [](const byte_string& coded) {
     return !same_samples(decode_jpeg(coded).get(),
@@ -198,6 +199,72 @@ TEST(JpegDct, EachRequestKeepsItsOwnEdgesOfChromaInterpolation) {
   EXPECT_FALSE(heeds_filter(cjpeg("-progressive")));
   EXPECT_FALSE(heeds_filter(jpeg_12_bits("-s 1x1,2x2,2x2")));
   EXPECT_TRUE(heeds_filter(jpeg_12_bits("-s 1x1,2x1,2x1")));
+}
+
+// A piece of the photograph of `width` x `height` in a picture of whole MCUs, blue beyond it.
+pxcr_image_ptr framed_in_blue(pxcr_type type, int channels, int width, int height, int mcu_width,
+                              int mcu_height) {
+  const int depth = type == PXCR_TYPE_U8 ? 8 : 12;
+  const pxcr_image_ptr piece = photograph_piece(type, channels, width, height, depth);
+  const int blue[] = {0, 0, (1 << depth) - 1, 0};
+  const auto whole_mcus = [](int size, int mcu) { return (size + mcu - 1) / mcu * mcu; };
+  return make_picture(
+      type, channels, whole_mcus(width, mcu_width), whole_mcus(height, mcu_height), [&](int x, int y, int c) {
+        return x < width && y < height ? sample_at(piece.get(), channels * x + c, y) : blue[c];
+      });
+}
+
+// Cropped by the peer's jpegtran, which keeps what the last MCU held beyond the crop. Only the frame's own
+// chroma may reach its pixels (T.81 A.1.1), as in the peer.
+TEST(JpegDct, ChromaEndsAtTheEdgeOfTheFrameAsInThePeer) {
+  const auto cropped = [](int channels, int width, int height, const peer_jpeg_settings& settings,
+                          const std::string& options) {
+    const pxcr_image_ptr picture = framed_in_blue(PXCR_TYPE_U8, channels, width, height, 16, 16);
+    const std::string crop = "-crop " + std::to_string(width) + "x" + std::to_string(height) + "+0+0 ";
+    return jpegtran(peer_jpeg_encode(picture.get(), settings), crop + options);
+  };
+  const struct {
+    int luma_h, luma_v;
+    bool progressive;
+    int width, height;
+  } cases[] = {
+      {2, 2, false, 184, 110}, {2, 2, true, 184, 110}, {2, 1, false, 184, 110},
+      {2, 1, true, 184, 110},  {2, 2, false, 30, 14},  {2, 2, false, 4, 4},
+      {2, 2, true, 2, 2},      {2, 1, false, 4, 1},    {2, 2, false, 33, 15},
+  };
+  for (const auto& [luma_h, luma_v, progressive, width, height] : cases) {
+    SCOPED_TRACE(testing::Message() << luma_h << "x" << luma_v << (progressive ? " progressive " : " ")
+                                    << width << " x " << height);
+    const byte_string file = cropped(3, width, height, {.quality = 90, .luma_h = luma_h, .luma_v = luma_v},
+                                     progressive ? "-progressive" : "");
+    const pxcr_image_ptr theirs = peer_jpeg_decode(file);
+    const auto agrees = [&](pxcr_format format, const std::vector<int>& rgb) {
+      return same_samples(pick_channels(decode_jpeg(file, format).get(), rgb).get(), theirs.get(), 6);
+    };
+    EXPECT_TRUE(agrees(PXCR_FORMAT_RGB, {0, 1, 2}));
+    EXPECT_TRUE(agrees(PXCR_FORMAT_BGR, {2, 1, 0}));
+    // Sequential 4:2:0 frames in four channels take each band of 16 rows on its own.
+    if (luma_v == 2 && !progressive && height > 16) continue;
+    EXPECT_TRUE(agrees(PXCR_FORMAT_ARGB, {1, 2, 3}));
+    EXPECT_TRUE(agrees(PXCR_FORMAT_ABGR, {3, 2, 1}));
+  }
+
+  for (const auto& [luma_v, width, height] : {std::tuple{2, 30, 14}, {1, 184, 110}}) {
+    SCOPED_TRACE(testing::Message() << "YCCK 2x" << luma_v << " " << width << " x " << height);
+    const byte_string file =
+        cropped(4, width, height, {.quality = 90, .luma_v = luma_v, .four_channels = PXCR_FORMAT_YCCK}, "");
+    const pxcr_image_ptr inks = peer_jpeg_decode(file);
+    const pxcr_image_ptr printed = make_picture(PXCR_TYPE_U8, 4, width, height, [&](int x, int y, int c) {
+      return 255 - sample_at(inks.get(), 4 * x + c, y);
+    });
+    EXPECT_TRUE(same_samples(decode_jpeg(file, PXCR_FORMAT_CMYK).get(), printed.get(), 6));
+  }
+
+  // 12 bits, cropped by declaring the frame smaller than it was coded.
+  const pxcr_image_ptr picture = framed_in_blue(PXCR_TYPE_U16, 3, 24, 16, 16, 8);
+  const byte_string file =
+      patched(jpeg_program_encode(picture.get(), 12, "-q 90 -h -s 1x1,2x1,2x1"), JPEG_SOF1, 7, two_bytes(24));
+  EXPECT_TRUE(same_samples(decode_jpeg(file).get(), jpeg_program_decode(file).get(), 6 << 4));
 }
 
 TEST(JpegDct, FormatsAreArrangementsOfTheSamePixels) {

@@ -21,6 +21,15 @@ inline byte_string cjpeg(const std::string& options, int width = 40, int height 
   return read_file(folder / "out");
 }
 
+// The file transformed without loss by the peer's jpegtran.
+inline byte_string jpegtran(const byte_string& file, const std::string& options) {
+  const scratch_folder folder;
+  write_file(folder / "in", file);
+  const command_result result = folder.run("jpegtran " + options + " -outfile out in");
+  if (result.status != 0) throw std::runtime_error(result.output);
+  return read_file(folder / "out");
+}
+
 inline byte_string jpeg_12_bits(const std::string& options, int channels = 3, int width = 40,
                                 int height = 24) {
   return jpeg_program_encode(photograph_piece(PXCR_TYPE_U16, channels, width, height, 12).get(), 12,

@@ -12,7 +12,7 @@ int32_t component_blocks(int32_t size, int32_t factor, int32_t largest_factor) {
 }  // namespace
 
 std::optional<jpeg_frame_geometry> jpeg_dec_frame_geometry(const jpeg_decoder& decoder) {
-  jpeg_frame_geometry frame;
+  jpeg_frame_geometry frame{.width = decoder.frame_width, .height = decoder.frame_height};
   for (int c = 0; c < decoder.nf; ++c) {
     if (decoder.comp_h[c] == 0 || decoder.comp_v[c] == 0) return std::nullopt;
     // The factors are ratios between components, so those of a lone one mean nothing.
@@ -26,6 +26,14 @@ std::optional<jpeg_frame_geometry> jpeg_dec_frame_geometry(const jpeg_decoder& d
   frame.mcus_x = jpeg_ceil_div(frame.blocks_x, frame.hmax);
   frame.mcus_y = jpeg_ceil_div(frame.blocks_y, frame.vmax);
   return frame;
+}
+
+int32_t jpeg_dec_component_width(const jpeg_frame_geometry& frame, int c) {
+  return jpeg_ceil_div(frame.width * frame.h[c], frame.hmax);
+}
+
+int32_t jpeg_dec_component_height(const jpeg_frame_geometry& frame, int c) {
+  return jpeg_ceil_div(frame.height * frame.v[c], frame.vmax);
 }
 
 jpeg_rate jpeg_dec_chroma_rate(const jpeg_decoder& decoder) {

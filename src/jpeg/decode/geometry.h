@@ -9,6 +9,7 @@
 #include "jpeg/decode/decoder.h"
 
 struct jpeg_frame_geometry {
+  int32_t width = 0, height = 0;         // in pixels
   jpeg_per_component<int32_t> h{}, v{};  // sampling factors, all 1 or more
   int32_t hmax = 1, vmax = 1;
   int32_t blocks_x = 0, blocks_y = 0;  // at full resolution
@@ -17,6 +18,11 @@ struct jpeg_frame_geometry {
 
 // Nothing for a sampling factor of 0.
 std::optional<jpeg_frame_geometry> jpeg_dec_frame_geometry(const jpeg_decoder& decoder);
+
+// The columns and rows of component c that cover the frame (T.81 A.1.1). Its blocks hold more: the padding of
+// the last MCU, which belongs to no picture.
+int32_t jpeg_dec_component_width(const jpeg_frame_geometry& frame, int c);
+int32_t jpeg_dec_component_height(const jpeg_frame_geometry& frame, int c);
 
 // The sampling of the first three components.
 jpeg_rate jpeg_dec_chroma_rate(const jpeg_decoder& decoder);

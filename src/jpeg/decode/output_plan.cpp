@@ -95,8 +95,9 @@ std::optional<jpeg_output_plan> plan_8_bits(jpeg_decoder& decoder, const jpeg_fr
   if (!is_rgb24(format) || !is_colour(plan.source)) return plan;
   pad_stride_to_16(plan);
   if (!has_usual_sampling(decoder, frame)) return plan;
-  // Here chroma is interpolated across MCU rows too. Its right and bottom edges are those of the last MCU for
-  // RGB from one plain scan, and else those of the last luminance block.
+  // Here chroma is interpolated across MCU rows too. Rows run to the end of the last MCU for RGB from one
+  // plain scan, and else to that of the last luminance block, which shows only in the padding beyond the
+  // frame.
   if (format == PXCR_FORMAT_RGB && decoder.nf == 3 && scan_is_whole_frame_in_order(decoder)) {
     extend_to_whole_mcus(plan, frame);
   } else {

@@ -14,7 +14,8 @@
 struct jpeg_chroma_rule {
   bool interpolate_2x1;
   bool interpolate_2x2;
-  // Interpolation meets an edge after this many samples of a row, and below every this many rows.
+  // Interpolation runs over this many samples of a row, and meets an edge below every this many rows. The
+  // frame's own right and bottom edges (T.81 A.1.1) are edges too.
   int32_t edge_column;
   int32_t edge_rows;
 };

@@ -20,14 +20,45 @@ void repeat_samples(Sample* dst, const Sample* src, int32_t count, int32_t from,
   }
 }
 
+// Interpolation runs across whole rows, into the padding of the last MCU, which belongs to no picture:
+// encoders fill it as they like (T.81 A.1.1). Where the frame ends on the right half of its last own sample,
+// that half is made again as the end of a row, where the sample stands in for its missing neighbour. Pixels
+// beyond the frame keep what they had, since callers see the padding of each row.
+//
+// The sample whose right half is the frame's last column; -1 where the frame ends on a left half.
+int32_t sample_at_right_edge(const jpeg_frame_geometry& frame, int c) {
+  const int32_t columns = jpeg_dec_component_width(frame, c);
+  return 2 * columns == frame.width ? columns - 1 : -1;
+}
+
 template <typename Sample>
-void interpolate_2x2(jpeg_plane& plane, const jpeg_chroma_rule& rule, int32_t row) {
-  const int32_t above = std::max(row - 1, 0);
-  const int32_t below = (row + 1) % rule.edge_rows == 0 ? row : row + 1;
-  jpeg_row_kernels<Sample>::interpolate2x2(
-      pxcr_image_row<Sample>(plane.enlarged.get(), 0), pxcr_image_row<Sample>(plane.enlarged.get(), 1),
-      jpeg_plane_row<Sample>(plane, above), jpeg_plane_row<Sample>(plane, row),
-      jpeg_plane_row<Sample>(plane, below), rule.edge_column);
+void interpolate_2x1(Sample* dst, const Sample* src, const jpeg_frame_geometry& frame, int c,
+                     const jpeg_chroma_rule& rule) {
+  jpeg_row_kernels<Sample>::interpolate2x1(dst, src, rule.edge_column);
+  const int32_t last = sample_at_right_edge(frame, c);
+  if (last < 0) return;
+  Sample end[2];
+  jpeg_row_kernels<Sample>::interpolate2x1(end, src + last, 1);
+  dst[2 * last + 1] = end[1];
+}
+
+// The frame's last own row of the component is its bottom edge, as the last row of a band is.
+template <typename Sample>
+void interpolate_2x2(jpeg_plane& plane, const jpeg_frame_geometry& frame, int c, const jpeg_chroma_rule& rule,
+                     int32_t row) {
+  const bool at_bottom = (row + 1) % rule.edge_rows == 0 || row + 1 == jpeg_dec_component_height(frame, c);
+  const Sample* above = jpeg_plane_row<Sample>(plane, std::max(row - 1, 0));
+  const Sample* cur = jpeg_plane_row<Sample>(plane, row);
+  const Sample* below = at_bottom ? cur : jpeg_plane_row<Sample>(plane, row + 1);
+  Sample* upper = pxcr_image_row<Sample>(plane.enlarged.get(), 0);
+  Sample* lower = pxcr_image_row<Sample>(plane.enlarged.get(), 1);
+  jpeg_row_kernels<Sample>::interpolate2x2(upper, lower, above, cur, below, rule.edge_column);
+  const int32_t last = sample_at_right_edge(frame, c);
+  if (last < 0) return;
+  Sample upper_end[2], lower_end[2];
+  jpeg_row_kernels<Sample>::interpolate2x2(upper_end, lower_end, above + last, cur + last, below + last, 1);
+  upper[2 * last + 1] = upper_end[1];
+  lower[2 * last + 1] = lower_end[1];
 }
 
 }  // namespace
@@ -56,9 +87,9 @@ const Sample* jpeg_plane_upsample(jpeg_plane& plane, const jpeg_frame_geometry& 
   if (row == plane.enlarged_row) return enlarged;
   plane.enlarged_row = row;
   if (two_rows) {
-    interpolate_2x2<Sample>(plane, rule, row);
+    interpolate_2x2<Sample>(plane, frame, c, rule, row);
   } else if (halved && frame.vmax == 1 && rule.interpolate_2x1) {
-    jpeg_row_kernels<Sample>::interpolate2x1(enlarged, source, rule.edge_column);
+    interpolate_2x1(enlarged, source, frame, c, rule);
   } else {
     repeat_samples(enlarged, source, plane.samples->width, frame.h[c], frame.hmax);
   }
