@@ -43,6 +43,56 @@ TEST(JpegLosslessDecode, EachOfFourComponentsHasItsOwnTable) {
   EXPECT_EQ(samples_of(decode(file)), (samples{128 + 9, 128 - 7, 128 + 3, 128 - 1}));
 }
 
+// A new image of the given channels of `image`; -1 stands for the opaque alpha of its depth.
+pxcr_image_ptr pick_channels(const pxcr_image* image, int depth, const std::vector<int>& channels) {
+  return make_picture(image->type, channels.size(), image->width, image->height, [&](int x, int y, int c) {
+    return channels[c] < 0 ? (1 << depth) - 1 : sample_at(image, x * image->channels + channels[c], y);
+  });
+}
+
+// A JFIF segment says that three components are Y, Cb and Cr. At 8 and 12 bits they become colours as in a
+// DCT frame; at other depths they come as they are, called YCbCr, and never as R, G and B. Grey is their Y.
+TEST(JpegLosslessDecode, JfifMeansYcbcr) {
+  for (const int depth : {2, 8, 9, 12, 16}) {
+    SCOPED_TRACE(testing::Message() << depth << " bits");
+    // Wider than the pieces in which rows are converted.
+    const pxcr_image_ptr picture = varied_picture(3, depth, 300, 24);
+    const byte_string file = with_jfif(jpeg_program_encode(picture.get(), depth, "-p -h"));
+    EXPECT_EQ(jpeg_decode_get_type(jpeg_decoding(file).decoder.get()), PXCR_FORMAT_YCBCR);
+    const pxcr_image_ptr planes = peer_decode(file);
+    EXPECT_TRUE(same_samples(decode(file, PXCR_FORMAT_AS_STORED).get(), planes.get()));
+    EXPECT_TRUE(
+        same_samples(decode(file, PXCR_FORMAT_GREY).get(), pick_channels(planes.get(), depth, {0}).get()));
+
+    const pxcr_image_ptr automatic = decode(file);
+    ASSERT_TRUE(automatic);
+    if (depth != 8 && depth != 12) {
+      EXPECT_EQ(automatic->format, PXCR_FORMAT_YCBCR);
+      EXPECT_TRUE(same_samples(automatic.get(), planes.get()));
+      EXPECT_FALSE(decode(file, PXCR_FORMAT_RGB));
+      continue;
+    }
+    EXPECT_EQ(automatic->format, PXCR_FORMAT_RGB);
+    EXPECT_TRUE(same_samples(automatic.get(), jpeg_program_decode(file).get(), 1));
+    const std::pair<pxcr_format, std::vector<int>> arrangements[] = {
+        {PXCR_FORMAT_BGR, {2, 1, 0}},
+        {PXCR_FORMAT_ARGB, {-1, 0, 1, 2}},
+        {PXCR_FORMAT_ABGR, {-1, 2, 1, 0}},
+        {PXCR_FORMAT_RGBA, {0, 1, 2, -1}},
+    };
+    for (const auto& [format, channels] : arrangements) {
+      const pxcr_image_ptr arranged = pick_channels(automatic.get(), depth, channels);
+      EXPECT_TRUE(same_samples(decode(file, format).get(), arranged.get())) << "format " << format;
+    }
+  }
+  // Beside an Adobe segment of transform 0 they are R, G and B, as the peer reads them too.
+  const pxcr_image_ptr picture = varied_picture(3, 8);
+  const byte_string untransformed = with_jfif(peer_encode(picture.get(), 8, "-p -h"));
+  EXPECT_EQ(jpeg_decode_get_type(jpeg_decoding(untransformed).decoder.get()), PXCR_FORMAT_RGB);
+  EXPECT_TRUE(same_samples(jpeg_program_decode(untransformed).get(), picture.get()));
+  EXPECT_TRUE(same_samples(decode(untransformed).get(), picture.get()));
+}
+
 TEST(JpegLosslessDecode, RefusesWhatItCannotShow) {
   const pxcr_image_ptr picture = varied_picture(3, 8);
   const byte_string file = encode_jpeg(picture.get(), {.mode = JPEG_MODE_LOSSLESS});

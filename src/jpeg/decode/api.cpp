@@ -13,6 +13,11 @@
 
 namespace {
 
+// Whether an Adobe segment says that the components are not transformed.
+bool adobe_says_untransformed(const jpeg_decoder& decoder) {
+  return jpeg_dec_has(decoder, JPEG_DEC_ADOBE) && !jpeg_dec_has(decoder, JPEG_DEC_ADOBE_TRANSFORM);
+}
+
 // The identifiers 'R', 'G' and 'B' name the components of a frame that no segment describes.
 bool identifiers_say_rgb(const jpeg_decoder& decoder) {
   constexpr std::array<uint8_t, 3> rgb = {'R', 'G', 'B'};
@@ -28,11 +33,18 @@ bool dct_holds_rgb(const jpeg_decoder& decoder) {
   return identifiers_say_rgb(decoder);
 }
 
+// Three lossless components are R, G and B unless a JFIF segment says YCbCr. Beside an Adobe segment of
+// transform 0 they stay R, G and B, as lossless decoders read them.
+bool lossless_holds_rgb(const jpeg_decoder& decoder) {
+  if (jpeg_dec_has(decoder, JPEG_DEC_JPEGLS)) return true;
+  return !jpeg_dec_has(decoder, JPEG_DEC_JFIF) || adobe_says_untransformed(decoder);
+}
+
 pxcr_format colour_type(const jpeg_decoder& decoder) {
   const bool lossless = jpeg_dec_has(decoder, JPEG_DEC_LOSSLESS);
   if (decoder.nf == 1) return PXCR_FORMAT_GREY;
   if (decoder.nf == 3) {
-    const bool rgb = lossless || dct_holds_rgb(decoder);
+    const bool rgb = lossless ? lossless_holds_rgb(decoder) : dct_holds_rgb(decoder);
     return rgb ? PXCR_FORMAT_RGB : PXCR_FORMAT_YCBCR;
   }
   if (decoder.nf != 4) return PXCR_FORMAT_AS_STORED;
