@@ -1,3 +1,7 @@
+#include <utility>
+#include <vector>
+
+#include "imaging/imaging.h"
 #include "lossless_files.h"
 
 namespace lossless_files {
@@ -50,6 +54,26 @@ pxcr_image_ptr pick_channels(const pxcr_image* image, int depth, const std::vect
   });
 }
 
+// R, G and B from the planes of Y, Cb and Cr by the conversion of DCT frames of 8 or 12 bits.
+pxcr_image_ptr converted_as_dct(const pxcr_image* planes) {
+  const int width = planes->width;
+  pxcr_image_ptr rgb = make_picture(planes->type, 3, width, planes->height, [](int, int, int) { return 0; });
+  std::vector<int16_t> samples(3 * width);
+  for (int y = 0; y < planes->height; ++y) {
+    for (int i = 0; i < 3 * width; ++i) samples[width * (i % 3) + i / 3] = sample_at(planes, i, y);
+    const int16_t* components = samples.data();
+    if (planes->type == PXCR_TYPE_U8) {
+      const std::vector<uint8_t> bytes(components, components + 3 * width);
+      pxcr_jpeg_ycbcr_to_rgb(pxcr_image_row<uint8_t>(rgb.get(), y), &bytes[0], &bytes[width],
+                             &bytes[2 * width], width);
+    } else {
+      pxcr_jpeg_ycbcr_to_rgb_12bit(pxcr_image_row<int16_t>(rgb.get(), y), components, components + width,
+                                   components + 2 * width, width);
+    }
+  }
+  return rgb;
+}
+
 // A JFIF segment says that three components are Y, Cb and Cr. At 8 and 12 bits they become colours as in a
 // DCT frame; at other depths they come as they are, called YCbCr, and never as R, G and B. Grey is their Y.
 TEST(JpegLosslessDecode, JfifMeansYcbcr) {
@@ -60,7 +84,12 @@ TEST(JpegLosslessDecode, JfifMeansYcbcr) {
     const byte_string file = with_jfif(jpeg_program_encode(picture.get(), depth, "-p -h"));
     EXPECT_EQ(jpeg_decode_get_type(jpeg_decoding(file).decoder.get()), PXCR_FORMAT_YCBCR);
     const pxcr_image_ptr planes = peer_decode(file);
-    EXPECT_TRUE(same_samples(decode(file, PXCR_FORMAT_AS_STORED).get(), planes.get()));
+    for (const pxcr_format stored : {PXCR_FORMAT_AS_STORED, PXCR_FORMAT_YCBCR}) {
+      const pxcr_image_ptr image = decode(file, stored);
+      EXPECT_TRUE(same_samples(image.get(), planes.get())) << "format " << stored;
+      EXPECT_EQ(image ? image->format : PXCR_FORMAT_AUTO, stored);
+    }
+    EXPECT_FALSE(decode(file, PXCR_FORMAT_CMYK));
     EXPECT_TRUE(
         same_samples(decode(file, PXCR_FORMAT_GREY).get(), pick_channels(planes.get(), depth, {0}).get()));
 
@@ -73,6 +102,7 @@ TEST(JpegLosslessDecode, JfifMeansYcbcr) {
       continue;
     }
     EXPECT_EQ(automatic->format, PXCR_FORMAT_RGB);
+    EXPECT_TRUE(same_samples(automatic.get(), converted_as_dct(planes.get()).get()));
     EXPECT_TRUE(same_samples(automatic.get(), jpeg_program_decode(file).get(), 1));
     const std::pair<pxcr_format, std::vector<int>> arrangements[] = {
         {PXCR_FORMAT_BGR, {2, 1, 0}},
