@@ -1,5 +1,8 @@
 // The pixels of sequential and progressive DCT frames.
 
+#include <array>
+#include <utility>
+
 #include "dct_files.h"
 #include "support/checks.h"
 #include "support/jpeg_decoding.h"
@@ -155,6 +158,52 @@ TEST(JpegDct, JfifBesideAnAdobeSegmentMeansYcbcr) {
       EXPECT_TRUE(same_samples(ours.get(), peer_jpeg_decode(file, false).get(), 4));
     }
   }
+}
+
+// The frame's components renamed, in its header and in every scan.
+byte_string renamed(byte_string file, const byte_string& ids) {
+  size_t frame = 0;
+  while (file[frame] != JPEG_MARKER_PREFIX || file[frame + 1] < JPEG_SOF0 || file[frame + 1] > JPEG_SOF2)
+    ++frame;
+  std::array<uint8_t, 256> names{};
+  for (size_t k = 0; k < ids.size(); ++k) names[std::exchange(file[frame + 10 + 3 * k], ids[k])] = ids[k];
+  for (size_t at = frame; at + 4 < file.size(); ++at) {
+    if (file[at] != JPEG_MARKER_PREFIX || file[at + 1] != JPEG_SOS) continue;
+    for (int k = 0; k < file[at + 4]; ++k) file[at + 5 + 2 * k] = names[file[at + 5 + 2 * k]];
+  }
+  return file;
+}
+
+// Where neither a JFIF nor an Adobe segment says what the components are, the identifiers 'R', 'G' and 'B'
+// name R, G and B. Other identifiers leave YCbCr, and so does either segment when it says YCbCr.
+TEST(JpegDct, IdentifiersRgbMeanRgbWhereNoSegmentSaysOtherwise) {
+  const byte_string adobe_ycbcr = make_segment(JPEG_APP14, {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 1});
+  for (const char* options : {"-rgb", "-rgb -progressive", "-rgb -sample 2x2 -restart 1"}) {
+    const byte_string rgb = without_segment(cjpeg(options, 139, 50), JPEG_APP14);
+    const struct {
+      const char* name;
+      byte_string file;
+      pxcr_format colours;
+    } cases[] = {
+        {"R, G, B", rgb, PXCR_FORMAT_RGB},
+        {"B, G, R", renamed(rgb, {'B', 'G', 'R'}), PXCR_FORMAT_YCBCR},
+        {"1, 2, 3", renamed(rgb, {1, 2, 3}), PXCR_FORMAT_YCBCR},
+        {"JFIF", with_jfif(rgb), PXCR_FORMAT_YCBCR},
+        {"Adobe, YCbCr", spliced(rgb, 2, 0, adobe_ycbcr), PXCR_FORMAT_YCBCR},
+    };
+    for (const auto& [name, file, colours] : cases) {
+      SCOPED_TRACE(testing::Message() << options << ", " << name);
+      EXPECT_EQ(jpeg_decode_get_type(jpeg_decoding(file).decoder.get()), colours);
+      const pxcr_image_ptr ours = decode_jpeg(file, PXCR_FORMAT_RGB, JPEG_FILTER_REPLICATE);
+      EXPECT_TRUE(same_samples(ours.get(), peer_jpeg_decode(file, false).get(), 4));
+    }
+  }
+  // 12 bits, which the peer does not read: the same components as those that an Adobe segment calls R, G and
+  // B.
+  const byte_string twelve_bits = jpeg_12_bits("-c", 3, 67, 35);
+  const byte_string named = renamed(without_segment(twelve_bits, JPEG_APP14), {'R', 'G', 'B'});
+  EXPECT_EQ(jpeg_decode_get_type(jpeg_decoding(named).decoder.get()), PXCR_FORMAT_RGB);
+  EXPECT_TRUE(same_samples(decode_jpeg(named).get(), decode_jpeg(twelve_bits).get()));
 }
 
 // The 4:2:0 samples of a 24 x 40 frame enlarged by the triangle filter, with an edge at the frame's last own

@@ -49,6 +49,11 @@ inline byte_string make_segment(uint8_t marker, const byte_string& contents) {
   return joined({{JPEG_MARKER_PREFIX, marker}, two_bytes(contents.size() + 2), contents});
 }
 
+// The file with a JFIF segment right after its SOI: version 1.01, square pixels, no thumbnail.
+inline byte_string with_jfif(const byte_string& file) {
+  return spliced(file, 2, 0, make_segment(JPEG_APP0, {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0}));
+}
+
 inline byte_string with_segment_before_scan(const byte_string& file, uint8_t marker,
                                             const byte_string& contents) {
   return spliced(file, marker_at(file, JPEG_SOS), 0, make_segment(marker, contents));

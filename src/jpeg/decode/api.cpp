@@ -1,6 +1,7 @@
 // The decoder's public operations.
 
 #include <algorithm>
+#include <array>
 
 #include "jpeg/decode/decoder.h"
 #include "jpeg/decode/marker_loop.h"
@@ -12,17 +13,40 @@
 
 namespace {
 
-// An Adobe segment whose transform is 0 says that three DCT components are not YCbCr, but R, G and B. A JFIF
-// segment says YCbCr whatever else is there, and most decoders let it win, so it does here too.
-bool holds_rgb(const jpeg_decoder& decoder) {
-  return jpeg_dec_has(decoder, JPEG_DEC_ADOBE) && !jpeg_dec_has(decoder, JPEG_DEC_ADOBE_TRANSFORM) &&
-         !jpeg_dec_has(decoder, JPEG_DEC_JFIF);
+// Whether an Adobe segment says that the components are not transformed.
+bool adobe_says_untransformed(const jpeg_decoder& decoder) {
+  return jpeg_dec_has(decoder, JPEG_DEC_ADOBE) && !jpeg_dec_has(decoder, JPEG_DEC_ADOBE_TRANSFORM);
+}
+
+// The identifiers 'R', 'G' and 'B' name the components of a frame that no segment describes.
+bool identifiers_say_rgb(const jpeg_decoder& decoder) {
+  constexpr std::array<uint8_t, 3> rgb = {'R', 'G', 'B'};
+  return std::equal(rgb.begin(), rgb.end(), decoder.comp_id.begin());
+}
+
+// Three DCT components are YCbCr unless something says otherwise. A JFIF segment says YCbCr whatever else is
+// there, and most decoders let it win, so it does here too; then an Adobe segment says which, and then the
+// identifiers may.
+bool dct_holds_rgb(const jpeg_decoder& decoder) {
+  if (jpeg_dec_has(decoder, JPEG_DEC_JFIF)) return false;
+  if (jpeg_dec_has(decoder, JPEG_DEC_ADOBE)) return !jpeg_dec_has(decoder, JPEG_DEC_ADOBE_TRANSFORM);
+  return identifiers_say_rgb(decoder);
+}
+
+// Three lossless components are R, G and B unless a JFIF segment says YCbCr. Beside an Adobe segment of
+// transform 0 they stay R, G and B, as lossless decoders read them.
+bool lossless_holds_rgb(const jpeg_decoder& decoder) {
+  if (jpeg_dec_has(decoder, JPEG_DEC_JPEGLS)) return true;
+  return !jpeg_dec_has(decoder, JPEG_DEC_JFIF) || adobe_says_untransformed(decoder);
 }
 
 pxcr_format colour_type(const jpeg_decoder& decoder) {
   const bool lossless = jpeg_dec_has(decoder, JPEG_DEC_LOSSLESS);
   if (decoder.nf == 1) return PXCR_FORMAT_GREY;
-  if (decoder.nf == 3) return lossless || holds_rgb(decoder) ? PXCR_FORMAT_RGB : PXCR_FORMAT_YCBCR;
+  if (decoder.nf == 3) {
+    const bool rgb = lossless ? lossless_holds_rgb(decoder) : dct_holds_rgb(decoder);
+    return rgb ? PXCR_FORMAT_RGB : PXCR_FORMAT_YCBCR;
+  }
   if (decoder.nf != 4) return PXCR_FORMAT_AS_STORED;
   if (jpeg_dec_has(decoder, JPEG_DEC_ADOBE_TRANSFORM)) return PXCR_FORMAT_YCCK;
   if (jpeg_dec_has(decoder, JPEG_DEC_ADOBE)) return PXCR_FORMAT_CMYK;

@@ -1,9 +1,12 @@
 #include "jpeg/decode/lossless_output.h"
 
+#include <algorithm>
 #include <array>
+#include <type_traits>
 
 #include "jpeg/decode/output_image.h"
 #include "jpeg/decode/paths.h"
+#include "jpeg/decode/row_kernels.h"
 
 namespace {
 
@@ -11,10 +14,19 @@ namespace {
 pxcr_format stored_format(const jpeg_decoder& decoder, int32_t channels) {
   switch (channels) {
     case 1: return PXCR_FORMAT_GREY;
-    case 3: return PXCR_FORMAT_RGB;
+    case 3: return decoder.nf == 3 ? decoder.colour_type : PXCR_FORMAT_RGB;
     case 4: return decoder.nf == 4 ? decoder.colour_type : PXCR_FORMAT_RGBA;
     default: return PXCR_FORMAT_AS_STORED;
   }
+}
+
+// YCbCr has colours only at the precisions of DCT frames, whose conversions it takes.
+bool has_colours(const jpeg_decoder& decoder) { return decoder.precision == 8 || decoder.precision == 12; }
+
+// Where YCbCr has no colours, it comes as it is: never as R, G and B.
+pxcr_format automatic_format(const jpeg_decoder& decoder, int32_t channels) {
+  const pxcr_format stored = stored_format(decoder, channels);
+  return stored == PXCR_FORMAT_YCBCR && has_colours(decoder) ? PXCR_FORMAT_RGB : stored;
 }
 
 bool needs_conversion(const jpeg_decoder& decoder, int32_t channels) {
@@ -23,15 +35,16 @@ bool needs_conversion(const jpeg_decoder& decoder, int32_t channels) {
 }
 
 bool can_convert(const jpeg_decoder& decoder, int32_t channels) {
-  if (channels == 1 || channels == 3) return true;
   const pxcr_format stored = stored_format(decoder, channels);
+  if (stored == PXCR_FORMAT_YCBCR) return decoder.req_format == PXCR_FORMAT_GREY || has_colours(decoder);
+  if (channels == 1 || channels == 3) return true;
   if (jpeg_dec_has(decoder, JPEG_DEC_HIGH_PRECISION)) return false;
   return stored == PXCR_FORMAT_RGBA || (stored == PXCR_FORMAT_CMYK && decoder.req_format != PXCR_FORMAT_RGBA);
 }
 
 // Settles an automatic request. Returns the channels of the output, or 0 when no conversion serves it.
 int32_t jpeg_dec_resolve_format(jpeg_decoder& decoder, int32_t channels) {
-  if (decoder.req_format == PXCR_FORMAT_AUTO) decoder.req_format = stored_format(decoder, channels);
+  if (decoder.req_format == PXCR_FORMAT_AUTO) decoder.req_format = automatic_format(decoder, channels);
   if (!needs_conversion(decoder, channels)) return channels;
   if (!can_convert(decoder, channels)) return 0;
   switch (decoder.req_format) {
@@ -68,13 +81,8 @@ struct colour {
   int32_t red, green, blue, alpha;
 };
 
-// Writes the colour that `read` makes of each source pixel in the order of the requested format.
-template <typename Sample, int SourceChannels>
-void write_colours(const jpeg_decoder& decoder, const pxcr_image* source, auto read) {
-  const auto write = [&](auto arrange) {
-    map_pixels<Sample, SourceChannels>(decoder.image, source,
-                                       [=](const Sample* pixel) { return arrange(read(pixel)); });
-  };
+// Calls `write` with what lays out a colour in the order of the requested format.
+void with_arrangement(const jpeg_decoder& decoder, auto write) {
   switch (decoder.req_format) {
     case PXCR_FORMAT_RGB: return write([](colour c) { return std::array{c.red, c.green, c.blue}; });
     case PXCR_FORMAT_BGR: return write([](colour c) { return std::array{c.blue, c.green, c.red}; });
@@ -82,6 +90,15 @@ void write_colours(const jpeg_decoder& decoder, const pxcr_image* source, auto r
     case PXCR_FORMAT_ABGR: return write([](colour c) { return std::array{c.alpha, c.blue, c.green, c.red}; });
     default: return write([](colour c) { return std::array{c.red, c.green, c.blue, c.alpha}; });
   }
+}
+
+// Writes the colour that `read` makes of each source pixel in the order of the requested format.
+template <typename Sample, int SourceChannels>
+void write_colours(const jpeg_decoder& decoder, const pxcr_image* source, auto read) {
+  with_arrangement(decoder, [&](auto arrange) {
+    map_pixels<Sample, SourceChannels>(decoder.image, source,
+                                       [=](const Sample* pixel) { return arrange(read(pixel)); });
+  });
 }
 
 template <typename Sample>
@@ -107,6 +124,51 @@ void jpeg_dec_convert_3ch(const jpeg_decoder& decoder, const pxcr_image* source)
   }
   const int32_t alpha = opaque_alpha(decoder, source);
   write_colours<Sample, 3>(decoder, source, [=](const Sample* c) { return colour{c[0], c[1], c[2], alpha}; });
+}
+
+// The kernels of the DCT frames' output take their samples by planes: 8-bit ones as bytes, 12-bit ones as
+// signed 16-bit values of 0 to 4095, which a broken stream may exceed.
+template <typename Sample>
+using kernel_sample = std::conditional_t<std::is_same_v<Sample, uint8_t>, uint8_t, int16_t>;
+
+constexpr int32_t PIECE = 256;  // pixels converted at a time
+
+// Converts n pixels of Y, Cb and Cr to R, G and B.
+template <typename Sample>
+void ycbcr_piece_to_rgb(kernel_sample<Sample>* rgb, const Sample* pixels, int32_t n) {
+  using planar = kernel_sample<Sample>;
+  constexpr Sample largest = std::is_same_v<Sample, uint8_t> ? UINT8_MAX : 4095;
+  std::array<std::array<planar, PIECE>, 3> planes;
+  for (int32_t i = 0; i < n; ++i) {
+    for (int c = 0; c < 3; ++c) planes[c][i] = static_cast<planar>(std::min(pixels[3 * i + c], largest));
+  }
+  jpeg_row_kernels<planar>::ycbcr_to_rgb(rgb, planes[0].data(), planes[1].data(), planes[2].data(), n);
+}
+
+// Y, Cb and Cr become colours as in a DCT frame of the same precision, and grey is their Y. A piece of a row
+// is read whole before it is written, so the two images may be one.
+template <typename Sample>
+void jpeg_dec_convert_ycbcr(const jpeg_decoder& decoder, const pxcr_image* source) {
+  if (decoder.req_format == PXCR_FORMAT_GREY) {
+    map_pixels<Sample, 3>(decoder.image, source, [](const Sample* c) { return std::array{int32_t{c[0]}}; });
+    return;
+  }
+  const int32_t alpha = opaque_alpha(decoder, source);
+  with_arrangement(decoder, [&](auto arrange) {
+    std::array<kernel_sample<Sample>, 3 * PIECE> rgb;
+    for (int32_t y = 0; y < source->height; ++y) {
+      const Sample* from = pxcr_image_row<Sample>(source, y);
+      Sample* to = pxcr_image_row<Sample>(decoder.image, y);
+      for (int32_t x = 0; x < source->width; x += PIECE) {
+        const int32_t n = std::min(PIECE, source->width - x);
+        ycbcr_piece_to_rgb(rgb.data(), from + 3 * x, n);
+        for (int32_t i = 0; i < n; ++i) {
+          const colour c{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], alpha};
+          for (const int32_t sample : arrange(c)) *to++ = sample;
+        }
+      }
+    }
+  });
 }
 
 int32_t weigh(const uint8_t* c) {
@@ -138,7 +200,9 @@ template <typename Sample>
 void convert(const jpeg_decoder& decoder, const pxcr_image* source) {
   switch (source->channels) {
     case 1: return jpeg_dec_expand_grey<Sample>(decoder, source);
-    case 3: return jpeg_dec_convert_3ch<Sample>(decoder, source);
+    case 3:
+      return stored_format(decoder, 3) == PXCR_FORMAT_YCBCR ? jpeg_dec_convert_ycbcr<Sample>(decoder, source)
+                                                            : jpeg_dec_convert_3ch<Sample>(decoder, source);
     default: return jpeg_dec_convert_4ch(decoder, source);
   }
 }

@@ -23,8 +23,12 @@ import com.dax.pixcraft.pxcr.pixCraftException;
  * }</pre>
  *
  * <p>Samples of up to 8 bits come as {@link Image#TYPE_U8}; deeper ones as {@link Image#TYPE_S16} whose values are to
- * be read as unsigned. They are never scaled. Three DCT components are taken as YCbCr, unless an Adobe segment with
- * transform 0 says that they are R, G and B and no JFIF segment says that they are YCbCr.
+ * be read as unsigned. They are never scaled. Three DCT components are taken as YCbCr, unless no JFIF segment says
+ * that they are YCbCr and either an Adobe segment with transform 0, or where there is no Adobe segment the
+ * identifiers 'R', 'G' and 'B', say that they are R, G and B. Three lossless components are taken as R, G and B,
+ * unless a JFIF segment says that they are YCbCr and no Adobe segment with transform 0 says otherwise. Such YCbCr
+ * becomes RGB at 8 and 12 bits as in a DCT frame; at other depths it can be had only as stored, or as grey from its Y,
+ * and by default comes as stored with the format YCbCr.
  *
  * <p>These give no image: arithmetic-coded and hierarchical streams; frames whose height is left to a DNL marker;
  * scans whose tables are missing; progressive frames of 12 bits, of two or four components, or sampled other than
@@ -166,7 +170,8 @@ public final class Decoder {
   public static native int nGetDepth(int handle);
 
   /**
-   * Tells what the stored components are taken for, going by their number, the mode and any Adobe and JFIF segments.
+   * Tells what the stored components are taken for, going by their number, the mode, any Adobe and JFIF segments and
+   * the identifiers of three DCT components.
    *
    * @param handle the decoder
    * @return one of the {@code FORMAT_} codes of {@link Image}; -1 for a dead handle
