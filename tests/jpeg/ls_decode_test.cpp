@@ -247,7 +247,7 @@ TEST(JpegLsDecode, GivesNoImageForAColourTransformThatItCannotUndo) {
       // same.
       {"not interleaved", read_file(fixtures / "hp1_none_8bit_16x8.jls")},
       {"transform 4", patched(hp1, JPEG_APP8, 8, {4})},
-      {"no number", named(untransformed, {'m', 'r', 'f', 'x'})},
+      // CharLS passes over such a segment, FFmpeg reads its number.
       {"a byte beyond the number", named(untransformed, {'m', 'r', 'f', 'x', 1, 0})},
       {"near-lossless", patched(hp1, JPEG_SOS, 11, {1})},
       {"MAXVAL below the range", with_segment_before_scan(hp1, JPEG_LSE, presets(254, 0, 0, 0, 0))},
@@ -259,10 +259,13 @@ TEST(JpegLsDecode, GivesNoImageForAColourTransformThatItCannotUndo) {
     EXPECT_FALSE(decode(file)) << what;
     EXPECT_EQ(jpeg_decode_get_type(jpeg_decoding(file).decoder.get()), PXCR_FORMAT_AS_STORED) << what;
   }
-  // Once the frame is complete, the segment has nothing to transform.
+  // A segment without a number names none, as CharLS and FFmpeg read it; once the frame is complete, one has
+  // nothing to transform.
+  const pxcr_image_ptr as_coded = decode(untransformed);
+  EXPECT_TRUE(same_samples(decode(named(untransformed, {'m', 'r', 'f', 'x'})).get(), as_coded.get()));
   EXPECT_TRUE(
       same_samples(decode(spliced(untransformed, untransformed.size() - 2, 0, transform_segment(1))).get(),
-                   decode(untransformed).get()));
+                   as_coded.get()));
 }
 
 TEST(JpegLsDecode, AppliesTheMappingTableThatTheScanSelects) {

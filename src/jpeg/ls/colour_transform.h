@@ -12,7 +12,7 @@ enum jpegls_colour_transform : uint8_t {
   JPEGLS_TRANSFORM_HP1 = 1,        // R - G and B - G beside G
   JPEGLS_TRANSFORM_HP2 = 2,        // R - G, G, and B less the mean of R and G
   JPEGLS_TRANSFORM_HP3 = 3,        // G with a quarter of the two differences, then B - G and R - G
-  JPEGLS_TRANSFORM_UNKNOWN = 255,  // a segment of another length, or a number beyond these
+  JPEGLS_TRANSFORM_UNKNOWN = 255,  // a longer segment, or a number beyond these
 };
 
 // Whether the samples of a frame of so many components can be brought back exactly as the encoders that write
