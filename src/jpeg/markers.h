@@ -22,6 +22,7 @@ enum jpeg_marker : uint8_t {
   JPEG_DQT = 0xDB,
   JPEG_DRI = 0xDD,
   JPEG_APP0 = 0xE0,
+  JPEG_APP8 = 0xE8,
   JPEG_APP14 = 0xEE,
   JPEG_SOF55 = 0xF7,  // JPEG-LS
   JPEG_LSE = 0xF8,

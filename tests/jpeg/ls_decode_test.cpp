@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <tuple>
 
@@ -12,6 +13,10 @@ const std::filesystem::path fixtures = std::filesystem::path(__FILE__).parent_pa
 
 byte_string grey_scan(uint8_t component, uint8_t near, const byte_string& data) {
   return joined({make_segment(JPEG_SOS, {1, component, 0, near, 0, 0}), data});
+}
+
+byte_string transform_segment(uint8_t number) {
+  return make_segment(JPEG_APP8, {'m', 'r', 'f', 'x', number});
 }
 
 pxcr_image_ptr channel_of(const pxcr_image_ptr& image, int channel) {
@@ -158,6 +163,11 @@ TEST(JpegLsDecode, RefusesDataThatBothThresholdsFitWithDifferentSamples) {
   EXPECT_TRUE(same_samples(standard.get(), expected.get()));
   ASSERT_TRUE(own);
   EXPECT_FALSE(same_samples(own.get(), expected.get()));
+  // Our encoder wrote no LSE segment, not even one that leaves every value to the default, and named no
+  // colour transform, not even none: with either, the thresholds are T.87's.
+  for (const byte_string& added : {make_segment(JPEG_LSE, presets(0, 0, 0, 0, 0)), transform_segment(0)}) {
+    EXPECT_TRUE(same_samples(decode(spliced(file, 2, 0, added)).get(), expected.get()));
+  }
 }
 
 // T.87 gives one component no interleaving, but the `jpeg` program writes a grey picture so when asked, and
@@ -188,6 +198,74 @@ TEST(JpegLsDecode, ScansReadTwiceSurviveBadLuck) {
     return image != nullptr;
   });
   for (size_t length = 0; length < file.size() - 2; ++length) EXPECT_FALSE(decode(first_bytes(file, length)));
+}
+
+// Files of CharLS, whose encoder can transform R, G and B before coding and name the transform in an APP8
+// segment. FFmpeg undoes the transforms in line-interleaved frames too; it reads no sample-interleaved ones.
+TEST(JpegLsDecode, UndoesTheColourTransformThatTheEncoderNames) {
+  const pxcr_image_ptr source = read_pnm(fixtures / "hp_source_8bit_16x8.ppm");
+  const byte_string untransformed = encode_jpeg(source.get(), {.mode = JPEG_MODE_LS});
+  for (const std::string transform : {"hp1", "hp2", "hp3"}) {
+    for (const std::string interleave : {"line", "sample"}) {
+      SCOPED_TRACE(transform + " by " + interleave);
+      const byte_string file = read_file(fixtures / (transform + "_" + interleave + "_8bit_16x8.jls"));
+      EXPECT_EQ(jpeg_decode_get_type(jpeg_decoding(file).decoder.get()), PXCR_FORMAT_RGB);
+      EXPECT_TRUE(same_samples(decode(file).get(), source.get()));
+      for (const pxcr_format format :
+           {PXCR_FORMAT_AS_STORED, PXCR_FORMAT_GREY, PXCR_FORMAT_BGR, PXCR_FORMAT_ABGR, PXCR_FORMAT_RGBA}) {
+        EXPECT_TRUE(same_samples(decode(file, format).get(), decode(untransformed, format).get())) << format;
+      }
+    }
+    const byte_string line = read_file(fixtures / (transform + "_line_8bit_16x8.jls"));
+    EXPECT_TRUE(same_samples(avcodec_picture_to_rgb(avcodec_decode(avcodec_format::jpeg_ls, line)).get(),
+                             source.get()));
+    EXPECT_TRUE(same_samples(decode(read_file(fixtures / (transform + "_line_16bit_5x3.jls"))).get(),
+                             read_pnm(fixtures / "hp_source_16bit_5x3.ppm").get()));
+  }
+  // Cut short: the rows that every component has reached, and blank ones below.
+  const byte_string file = read_file(fixtures / "hp2_line_8bit_16x8.jls");
+  const samples whole = samples_of(source);
+  const samples cut = samples_of(decode(first_bytes(file, file.size() / 2)));
+  const size_t row = 3 * source->width;
+  ASSERT_EQ(cut.size(), whole.size());
+  EXPECT_TRUE(std::equal(cut.begin(), cut.begin() + 2 * row, whole.begin()));
+  EXPECT_EQ(std::count(cut.end() - 2 * row, cut.end(), 0), 2 * row);
+}
+
+// Where the encoders and decoders that know the transforms do not agree, or none writes such a frame.
+TEST(JpegLsDecode, GivesNoImageForAColourTransformThatItCannotUndo) {
+  const byte_string hp1 = read_file(fixtures / "hp1_line_8bit_16x8.jls");
+  const byte_string untransformed = without_segment(hp1, JPEG_APP8);
+  const auto named = [](const byte_string& file, const byte_string& contents) {
+    return spliced(file, 2, 0, make_segment(JPEG_APP8, contents));
+  };
+  const auto ours = [](int channels, int depth) {
+    return encode_jpeg(varied_picture(channels, depth).get(), {.mode = JPEG_MODE_LS, .depth = depth});
+  };
+  const std::pair<const char*, byte_string> cases[] = {
+      // CharLS writes the segment but does not transform such a frame; FFmpeg undoes the transform all the
+      // same.
+      {"not interleaved", read_file(fixtures / "hp1_none_8bit_16x8.jls")},
+      {"transform 4", patched(hp1, JPEG_APP8, 8, {4})},
+      // CharLS passes over such a segment, FFmpeg reads its number.
+      {"a byte beyond the number", named(untransformed, {'m', 'r', 'f', 'x', 1, 0})},
+      {"near-lossless", patched(hp1, JPEG_SOS, 11, {1})},
+      {"MAXVAL below the range", with_segment_before_scan(hp1, JPEG_LSE, presets(254, 0, 0, 0, 0))},
+      {"one component", named(ours(1, 8), {'m', 'r', 'f', 'x', 1})},
+      {"four components", named(ours(4, 8), {'m', 'r', 'f', 'x', 2})},
+      {"12 bits", named(ours(3, 12), {'m', 'r', 'f', 'x', 3})},
+  };
+  for (const auto& [what, file] : cases) {
+    EXPECT_FALSE(decode(file)) << what;
+    EXPECT_EQ(jpeg_decode_get_type(jpeg_decoding(file).decoder.get()), PXCR_FORMAT_AS_STORED) << what;
+  }
+  // A segment without a number names none, as CharLS and FFmpeg read it; once the frame is complete, one has
+  // nothing to transform.
+  const pxcr_image_ptr as_coded = decode(untransformed);
+  EXPECT_TRUE(same_samples(decode(named(untransformed, {'m', 'r', 'f', 'x'})).get(), as_coded.get()));
+  EXPECT_TRUE(
+      same_samples(decode(spliced(untransformed, untransformed.size() - 2, 0, transform_segment(1))).get(),
+                   as_coded.get()));
 }
 
 TEST(JpegLsDecode, AppliesTheMappingTableThatTheScanSelects) {

@@ -40,8 +40,11 @@ bool lossless_holds_rgb(const jpeg_decoder& decoder) {
   return !jpeg_dec_has(decoder, JPEG_DEC_JFIF) || adobe_says_untransformed(decoder);
 }
 
+// A JPEG-LS frame whose colour transform cannot be undone holds components that no format describes.
 pxcr_format colour_type(const jpeg_decoder& decoder) {
   const bool lossless = jpeg_dec_has(decoder, JPEG_DEC_LOSSLESS);
+  if (jpeg_dec_has(decoder, JPEG_DEC_JPEGLS) && !jpeg_dec_ls_transform_is_undone(decoder))
+    return PXCR_FORMAT_AS_STORED;
   if (decoder.nf == 1) return PXCR_FORMAT_GREY;
   if (decoder.nf == 3) {
     const bool rgb = lossless ? lossless_holds_rgb(decoder) : dct_holds_rgb(decoder);

@@ -8,6 +8,7 @@
 #include "jpeg/decode/bitreader.h"
 #include "jpeg/decode/huffman.h"
 #include "jpeg/jpeg.h"
+#include "jpeg/ls/colour_transform.h"
 #include "jpeg/ls/mapping.h"
 #include "jpeg/ls/parameters.h"
 #include "jpeg/stream.h"
@@ -21,8 +22,10 @@ constexpr uint32_t JPEG_DEC_PROGRESSIVE = 0x400;
 constexpr uint32_t JPEG_DEC_REFUSED = 0x800;
 constexpr uint32_t JPEG_DEC_ADOBE = 0x1000;            // an Adobe APP14 segment was read
 constexpr uint32_t JPEG_DEC_ADOBE_TRANSFORM = 0x2000;  // and its transform was not 0
-constexpr uint32_t JPEG_DEC_FAILED = 0x4000;  // the frame gives no image; further scans are passed over
-constexpr uint32_t JPEG_DEC_JFIF = 0x8000;    // a JFIF APP0 segment was read
+constexpr uint32_t JPEG_DEC_FAILED = 0x4000;       // the frame gives no image; further scans are passed over
+constexpr uint32_t JPEG_DEC_JFIF = 0x8000;         // a JFIF APP0 segment was read
+constexpr uint32_t JPEG_DEC_LS_PRESETS = 0x10000;  // an LSE segment gave preset parameters, if only as 0
+constexpr uint32_t JPEG_DEC_LS_TRANSFORM = 0x20000;  // an APP8 segment named a colour transform, if only none
 
 template <typename T>
 using jpeg_per_component = std::array<T, JPEG_MAX_COMPONENTS>;
@@ -70,6 +73,8 @@ struct jpeg_decoder {
   jpegls_presets ls_presets;
   heap_array<jpegls_mapping_table> maps;  // by identifier, once there is one
   jpeg_per_component<bool> ls_coded{};    // whether a scan has had the component
+  jpeg_per_component<int32_t> ls_rows{};  // the rows that the image holds of each channel
+  jpegls_colour_transform ls_transform = JPEGLS_TRANSFORM_NONE;
 
   heap_object<jpeg_sequential_work> sequential;
   heap_object<jpeg_progressive_work> progressive;
@@ -110,6 +115,18 @@ inline const jpegls_mapping_table* jpeg_dec_selected_map(const jpeg_decoder& dec
   if (!jpeg_dec_has(decoder, JPEG_DEC_JPEGLS) || decoder.nf > 1 || !decoder.maps) return nullptr;
   const jpegls_mapping_table& table = decoder.maps[decoder.scan_tm[0]];
   return table.width > 0 ? &table : nullptr;
+}
+
+// Whether a colour transform that the frame names is undone after the current scan, or there is none. It is
+// undone only in the layout that its encoders write and read alike: lossless, over the whole range of the
+// precision, in one scan that interleaves the three components. Without interleaving, some decoders undo a
+// transform that others take as never applied.
+inline bool jpeg_dec_ls_transform_is_undone(const jpeg_decoder& decoder) {
+  if (decoder.ls_transform == JPEGLS_TRANSFORM_NONE) return true;
+  const int32_t maxval = decoder.ls_presets.maxval;
+  const bool whole_range = maxval == 0 || maxval == (1 << decoder.precision) - 1;
+  return jpegls_transform_is_undone(decoder.ls_transform, decoder.nf, decoder.precision) && whole_range &&
+         decoder.ls_near == 0 && decoder.ns == decoder.nf && decoder.ls_ilv != JPEGLS_ILV_NONE;
 }
 
 // The tables that scan position k selects; null for one that is not defined.

@@ -234,7 +234,12 @@ bool jpeg_dec_obtain_lossless_images(jpeg_decoder& decoder, int32_t channels, in
 
 bool jpeg_dec_lossless_finish(jpeg_decoder& decoder) {
   if (decoder.comps_done == 0) return false;
-  const pxcr_image* source = jpeg_dec_lossless_target(decoder);
+  pxcr_image* source = jpeg_dec_lossless_target(decoder);
+  if (jpeg_dec_has(decoder, JPEG_DEC_JPEGLS) && decoder.ls_transform != JPEGLS_TRANSFORM_NONE) {
+    // Only where every component has been decoded; a scan may have been cut short.
+    const int32_t rows = std::min({decoder.ls_rows[0], decoder.ls_rows[1], decoder.ls_rows[2]});
+    jpegls_undo_transform(source, decoder.ls_transform, decoder.precision, rows);
+  }
   if (needs_conversion(decoder, source->channels)) {
     source->type == PXCR_TYPE_U8 ? convert<uint8_t>(decoder, source) : convert<uint16_t>(decoder, source);
   }

@@ -51,6 +51,7 @@ void read_tables(jpeg_decoder& decoder) {
       case JPEG_DQT: jpeg_dec_read_dqt(decoder); break;
       case JPEG_DRI: jpeg_dec_read_dri(decoder); break;
       case JPEG_APP0: jpeg_dec_read_app0(decoder); break;
+      case JPEG_APP8: jpeg_dec_read_app8(decoder); break;
       case JPEG_APP14: jpeg_dec_read_app14(decoder); break;
       case JPEG_LSE:
         if (!jpeg_dec_read_lse(decoder) && segment_matters(decoder)) decoder.dec_flags |= JPEG_DEC_FAILED;
@@ -74,12 +75,21 @@ void read_scan(jpeg_decoder& decoder) {
   if (!valid || !jpeg_dec_decode_scan(decoder)) decoder.dec_flags |= JPEG_DEC_FAILED;
 }
 
-// The header tells the channels of the image, which a mapping table sets, and the first scan selects the
-// table. The scan header is left to be read by the decoding.
-void peek_mapping_selector(jpeg_decoder& decoder) {
-  constexpr int32_t selector_offset = 4;  // after the length, the count and the first component's identifier
-  jpeg_stream_gather(decoder.stream, selector_offset + 1);
-  decoder.scan_tm[0] = decoder.stream.buf[decoder.stream.pos + selector_offset];
+// The header tells the channels of the image, which a mapping table sets, and what the components are, which
+// a colour transform may leave unknown. The first scan's header settles both: it selects the table, and tells
+// the coding and the interleaving that the transform needs. It is left to be read by the decoding.
+void peek_scan_header(jpeg_decoder& decoder) {
+  constexpr int32_t count_offset = 2;  // after the length
+  constexpr int32_t longest = count_offset + 1 + 2 * JPEG_MAX_COMPONENTS + 3;
+  jpeg_stream_gather(decoder.stream, longest);
+  const uint8_t* header = decoder.stream.buf + decoder.stream.pos;
+  const int32_t count = header[count_offset];
+  if (count < 1 || count > JPEG_MAX_COMPONENTS) return;
+  const uint8_t* components = header + count_offset + 1;
+  decoder.ns = count;
+  decoder.scan_tm[0] = components[1];
+  decoder.ls_near = components[2 * count];
+  decoder.ls_ilv = components[2 * count + 1];
 }
 
 }  // namespace
@@ -92,7 +102,7 @@ bool jpeg_dec_read_header(jpeg_decoder& decoder) {
   if (!jpeg_dec_read_sof(decoder) || is_cut(decoder)) return false;
   read_tables(decoder);
   if (starts_frame(decoder.marker)) return false;
-  if (decoder.marker == JPEG_SOS && jpeg_dec_has(decoder, JPEG_DEC_JPEGLS)) peek_mapping_selector(decoder);
+  if (decoder.marker == JPEG_SOS && jpeg_dec_has(decoder, JPEG_DEC_JPEGLS)) peek_scan_header(decoder);
   return true;
 }
 

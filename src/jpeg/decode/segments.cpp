@@ -166,3 +166,25 @@ void jpeg_dec_read_app14(jpeg_decoder& decoder) {
   }
   jpeg_dec_skip(decoder.stream, remaining);
 }
+
+// The encoders that name a colour transform write the identifier and one byte of its number, and nothing
+// more. The decoders that know the segment agree that one without a number names none, but not on a longer
+// one, which one of them passes over and another reads, so that means no known transform.
+void jpeg_dec_read_app8(jpeg_decoder& decoder) {
+  constexpr std::array<uint8_t, 4> signature = {'m', 'r', 'f', 'x'};
+  std::array<uint8_t, signature.size() + 1> fields{};  // the signature and the number
+  int32_t remaining = read_length(decoder.stream);
+  if (remaining >= std::ssize(signature)) {
+    const int32_t count = std::min<int32_t>(remaining, fields.size());
+    read_bytes(decoder.stream, fields.data(), count);
+    remaining -= count;
+    const bool named = std::equal(signature.begin(), signature.end(), fields.begin());
+    if (named && !jpeg_dec_is_complete(decoder)) {
+      const bool known = remaining == 0 && fields.back() <= JPEGLS_TRANSFORM_HP3;
+      decoder.dec_flags |= JPEG_DEC_LS_TRANSFORM;
+      decoder.ls_transform =
+          known ? static_cast<jpegls_colour_transform>(fields.back()) : JPEGLS_TRANSFORM_UNKNOWN;
+    }
+  }
+  jpeg_dec_skip(decoder.stream, remaining);
+}

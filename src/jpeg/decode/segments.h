@@ -38,3 +38,5 @@ void jpeg_dec_read_dht(jpeg_decoder& decoder);
 void jpeg_dec_read_dri(jpeg_decoder& decoder);
 void jpeg_dec_read_app0(jpeg_decoder& decoder);
 void jpeg_dec_read_app14(jpeg_decoder& decoder);
+// Notes the colour transform that a JPEG-LS encoder names, until the frame is complete.
+void jpeg_dec_read_app8(jpeg_decoder& decoder);

@@ -32,7 +32,8 @@ struct ls_scan {
 bool scan_is_supported(const jpeg_decoder& decoder) {
   return jpeg_dec_lossless_frame_is_supported(decoder) && decoder.ns <= decoder.nf - decoder.comps_done &&
          decoder.ls_pt == 0 && (decoder.nf == 1 || decoder.ls_ilv <= JPEGLS_ILV_SAMPLE) &&
-         jpegls_parameters_are_legal(decoder.precision, decoder.ls_presets, decoder.ls_near);
+         jpegls_parameters_are_legal(decoder.precision, decoder.ls_presets, decoder.ls_near) &&
+         jpeg_dec_ls_transform_is_undone(decoder);
 }
 
 // Only one-component frames are mapped. In T.87 a selector of 0 means no table, but stored files use 0 as an
@@ -106,11 +107,14 @@ void store_line(pxcr_image* image, int32_t y, int32_t channel, const uint16_t* l
 }
 
 bool store_row(const ls_scan& scan, int32_t y) {
-  pxcr_image* image = jpeg_dec_lossless_target(scan.decoder);
+  jpeg_decoder& decoder = scan.decoder;
+  pxcr_image* image = jpeg_dec_lossless_target(decoder);
   if (scan.map) return jpegls_map_line(image, y, scan.state->components[0].current, *scan.map);
   const auto store = image->type == PXCR_TYPE_U8 ? store_line<uint8_t> : store_line<uint16_t>;
-  for (int32_t k = 0; k < scan.decoder.ns; ++k)
+  for (int32_t k = 0; k < decoder.ns; ++k) {
     store(image, y, scan.channels[k], scan.state->components[k].current);
+    decoder.ls_rows[scan.channels[k]] = y + 1;
+  }
   return true;
 }
 
@@ -176,18 +180,19 @@ int64_t most_scan_bytes(const jpeg_decoder& decoder, const jpegls_reader& reader
 }
 
 // Our encoder wrote lossless frames of one scan, its components interleaved by line; it restarted only before
-// every line of more than 32767 samples, wrote an Adobe segment only for four components, and no LSE segment
-// until it stated all its thresholds. A frame laid out otherwise was not coded with our thresholds.
+// every line of more than 32767 samples, wrote an Adobe segment only for four components, no LSE segment
+// until it stated all its thresholds, and never a colour transform. A frame laid out otherwise was not coded
+// with our thresholds. An LSE segment that states every value as 0 asks for the defaults, which are then
+// T.87's.
 bool could_be_ours(const jpeg_decoder& decoder) {
   constexpr int32_t longest_line_without_restarts = 32767;
   const int32_t interleave = decoder.nf > 1 ? JPEGLS_ILV_LINE : JPEGLS_ILV_NONE;
   const bool restarts_as_ours =
       decoder.restart_interval == 0 ||
       (decoder.restart_interval == 1 && decoder.frame_width > longest_line_without_restarts);
-  const jpegls_presets& presets = decoder.ls_presets;
-  const bool presets_stated = presets.maxval || presets.t1 || presets.t2 || presets.t3 || presets.reset;
-  const bool segments_as_ours =
-      (!jpeg_dec_has(decoder, JPEG_DEC_ADOBE) || decoder.nf == 4) && !presets_stated && !decoder.maps;
+  const bool segments_as_ours = (!jpeg_dec_has(decoder, JPEG_DEC_ADOBE) || decoder.nf == 4) &&
+                                !jpeg_dec_has(decoder, JPEG_DEC_LS_PRESETS | JPEG_DEC_LS_TRANSFORM) &&
+                                !decoder.maps;
   return decoder.ls_near == 0 && decoder.ns == decoder.nf && decoder.ls_ilv == interleave &&
          restarts_as_ours && segments_as_ours;
 }

@@ -8,6 +8,7 @@
 namespace {
 
 void read_presets(jpeg_decoder& decoder) {
+  decoder.dec_flags |= JPEG_DEC_LS_PRESETS;
   jpegls_presets& presets = decoder.ls_presets;
   for (int32_t* field : {&presets.maxval, &presets.t1, &presets.t2, &presets.t3, &presets.reset})
     *field = jpeg_dec_read_u16(decoder.stream);

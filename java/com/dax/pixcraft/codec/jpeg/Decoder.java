@@ -34,16 +34,19 @@ import com.dax.pixcraft.pxcr.pixCraftException;
  * scans whose tables are missing; progressive frames of 12 bits, of two or four components, or sampled other than
  * 4:4:4, 4:2:2 or 4:2:0 (though the first component of one that is not RGB can be had as grey if it is 8 bits and of
  * full size); lossless and JPEG-LS frames of several components that are not all sampled 1x1; lossless frames of
- * several scans, of two components, of four beyond 8 bits, or with restarts within a row; and JPEG-LS frames with a
+ * several scans, of two components, of four beyond 8 bits, or with restarts within a row; JPEG-LS frames with a
  * point transform, with a NEAR above half of MAXVAL (which T.87 forbids), or whose size is given in an LSE segment of
- * id 4.
+ * id 4; and JPEG-LS frames that name a colour transform in an APP8 "mrfx" segment but are not three components of 8
+ * or 16 bits coded losslessly over their whole range in one scan that interleaves them by line or by sample. The
+ * transforms HP1, HP2 and HP3 are undone in those that are, whatever format is asked for.
  *
  * <p>A JPEG-LS frame of 13 to 16 bits that leaves a threshold unstated is read with the default thresholds of T.87,
  * unless it is laid out as this library's encoder wrote its frames when it used defaults of its own without stating
- * them: lossless, in one scan of line-interleaved components, with no restart interval, Adobe or LSE segment that it
- * did not write. Such a frame is read with both, and a reading counts only if every code in it is one that an encoder
- * writes and its data ends exactly with the picture. It gives no image when neither reading counts, even if it is
- * merely cut short, and when both do but give different samples.
+ * them: lossless, in one scan of line-interleaved components, with no restart interval or Adobe segment that it did not
+ * write, no colour transform and no LSE segment, not even one that states every value as 0. Such a frame is read with
+ * both, and a reading counts only if every code in it is one that an encoder writes and its data ends exactly with the
+ * picture. It gives no image when neither reading counts, even if it is merely cut short, and when both do but give
+ * different samples.
  */
 public final class Decoder {
   static {
@@ -171,7 +174,8 @@ public final class Decoder {
 
   /**
    * Tells what the stored components are taken for, going by their number, the mode, any Adobe and JFIF segments and
-   * the identifiers of three DCT components.
+   * the identifiers of three DCT components. A JPEG-LS frame whose colour transform is not undone gives
+   * {@link Image#FORMAT_AS_STORED}.
    *
    * @param handle the decoder
    * @return one of the {@code FORMAT_} codes of {@link Image}; -1 for a dead handle
