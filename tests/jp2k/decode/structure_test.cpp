@@ -321,6 +321,22 @@ TEST_F(Jp2kStructure, AMarkerWithinAPacketIsDamageWhereThePacketsAfterItDoNotRea
   }
 }
 
+// A tile-part whose packets all read, though one held a marker, is damage where no marker follows it: its
+// length was not changed to match what was written into it. Here the second tile is left unread either way.
+TEST_F(Jp2kStructure, AMarkerWithinAPacketIsDamageWhereNoMarkerFollowsItsTilePart) {
+  const auto unfollowed = [](code_stream& s, bool marked) {
+    tile_part& part = s.parts[2];
+    ASSERT_TRUE(part.header.empty());
+    const size_t end_of_first = sop_places(part.data).at(1);
+    if (marked) std::ranges::copy(byte_string{0xFF, 0xA0}, part.data.begin() + end_of_first - 2);
+    part.stated_length = JPC_SOT_SIZE + JPC_MARKER_SIZE + part.data.size() + 2;
+  };
+  for (const bool marked : {false, true}) {
+    const byte_string file = varied({"", [&](code_stream& s) { unfollowed(s, marked); }});
+    EXPECT_EQ(jp2k_source(file).image() == nullptr, marked);
+  }
+}
+
 // Bytes like a marker where a packet is due are padding only where the tile-part ends in them. Before more
 // packets they are read as the packet's header, as the other decoders read them, which puts the packets after
 // them out of step: here the EPH after the first of those is missing.
