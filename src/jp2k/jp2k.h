@@ -148,7 +148,8 @@ struct jp2k_image_lender {
 // A stream that is damaged or breaks off still succeeds once a tile has been reconstructed, from as much of
 // it as there is; the samples of tiles that were never reached stay as they were. But a packet that cannot be
 // decoded while its tile-part holds more data fails the decode, and the caller's images keep what was
-// decoded.
+// decoded. So does a packet that holds a marker, which bit stuffing keeps out of packets, where the packets
+// after it do not read or no marker follows its tile-part.
 pxcr_image** jp2k_decode(std::span<pxcr_image*> images, jp2k_decoder* decoder, int32_t tile,
                          const jp2k_image_lender* lender = nullptr);
 

@@ -223,7 +223,15 @@ int jpc_dec_marker_loop(jpc_decoder& decoder) {
         jpc_marker_segment_read(segment, decoder.handle.stream.get(), decoder.component_count);
     if (status == JPC_SEGMENT_NO_MEMORY) return -1;
     const jpc_dec_dispatch_entry entry = jpc_dec_dispatch_lookup(segment.code);
-    if (status != JPC_SEGMENT_OK || !(entry.states & decoder.state)) return 0;
+    if (status != JPC_SEGMENT_OK || !(entry.states & decoder.state)) {
+      // Where a tile-part whose packets held a marker is not followed by a marker that may stand there, the
+      // marker was written into its data, and the packets were read out of step.
+      const jpc_packets_status packets = decoder.part.packets;
+      if (decoder.state == JPC_EXPECT_SOT &&
+          (packets == JPC_PACKETS_READ_THROUGH_MARKER || packets == JPC_PACKETS_CUT_AFTER_MARKER))
+        decoder.result.data_left_unread = true;
+      return 0;
+    }
     decoder.part.header_bytes += jpc_marker_segment_size(segment);
     result = entry.handler(decoder, segment);
   }

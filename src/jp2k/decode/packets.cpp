@@ -1,6 +1,8 @@
 #include "jp2k/decode/packets.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <utility>
 
 #include "jp2k/markers.h"
@@ -46,6 +48,20 @@ int jpc_peek_marker(jpc_byte_reader in) {
   constexpr int FIRST_MARKER_IN_DATA = 0xFF80;
   const int code = jpc_get_u16(in);
   return code >= FIRST_MARKER_IN_DATA ? code : 0;
+}
+
+// Bit stuffing keeps every pair from 0xFF90 on out of packet headers and codeword segments (A.1, B.10.1,
+// C.1.2), so that SOP, EPH and the delimiting markers can always be found. Such a pair within them is a
+// marker written into the packet, as damage puts one. A pair across the end of a segment proves nothing.
+bool holds_marker(std::span<const uint8_t> bytes) {
+  constexpr uint8_t FIRST_DELIMITING = 0x90;
+  const uint8_t* end = bytes.data() + bytes.size();
+  for (const uint8_t* at = bytes.data(); at < end; ++at) {
+    at = static_cast<const uint8_t*>(std::memchr(at, 0xFF, end - at));
+    if (!at || at + 1 == end) return false;
+    if (at[1] >= FIRST_DELIMITING) return true;
+  }
+  return false;
 }
 
 // Table B.4: each field that is all ones leads on to a longer one.
@@ -198,37 +214,52 @@ int64_t bytes_over_limit(const jpc_decoding_tile& tile, const jpc_byte_reader& d
 }
 
 // Gives the pieces from `first` on their bytes. Passes whose bytes are missing or over the limit are left
-// out, as are all later ones of their block.
-void attach_body(jpc_decoding_tile& tile, int32_t first, jpc_byte_reader& data) {
+// out, as are all later ones of their block. True when a piece that is all there holds a marker; bytes that
+// are cut short or over the limit are as if missing, and prove nothing.
+bool attach_body(jpc_decoding_tile& tile, int32_t first, jpc_byte_reader& data) {
+  bool marked = false;
   for (int32_t index = first; index < tile.pieces.size(); ++index) {
     jpc_code_block_piece& piece = tile.pieces[index];
     jpc_decoding_code_block& block = *piece.block;
-    piece.bytes = jpc_get_bytes(data, piece.length).data();
-    if (data.overrun || bytes_over_limit(tile, data) > 0 || piece.first_pass != block.passes_attached)
-      continue;
+    const std::span<const uint8_t> bytes = jpc_get_bytes(data, piece.length);
+    piece.bytes = bytes.data();
+    if (data.overrun || bytes_over_limit(tile, data) > 0) continue;
+    marked = marked || holds_marker(bytes);
+    if (piece.first_pass != block.passes_attached) continue;
     (block.last_piece == JPC_NO_PIECE ? block.first_piece : tile.pieces[block.last_piece].next) = index;
     block.last_piece = index;
     block.passes_attached += piece.pass_count;
   }
+  return marked;
 }
 
-// SOP and EPH are optional even where the style announces them, and SOP's number is not needed.
-void skip_marker(jpc_byte_reader& in, int code, size_t size) {
-  if (jpc_peek_marker(in) == code) jpc_get_bytes(in, size);
+// Steps over the marker segment when it stands at `in`, and says whether it did. SOP's number is not needed.
+bool skip_marker(jpc_byte_reader& in, int code, size_t size) {
+  if (jpc_peek_marker(in) != code) return false;
+  jpc_get_bytes(in, size);
+  return true;
 }
 
-// The current packet of the tile's order. Headers and data may be one reader.
+// The current packet of the tile's order. Headers and data may be one reader. Sets `marked` when its header,
+// or a codeword segment that it gives whole, holds a marker.
 packet_status jpc_dec_decode_packet(jpc_decoding_tile& tile, jpc_byte_reader& headers, jpc_byte_reader& data,
-                                    bool wanted) {
+                                    bool wanted, bool& marked) {
   if (tile.packet_style & JPC_STYLE_SOP) skip_marker(data, JPC_MARKER_SOP, JPC_SOP_SIZE);
   jpc_decoding_resolution& resolution = tile.resolutions[tile.order.owner];
   const int32_t first_piece = tile.pieces.size();
+  const std::span<const uint8_t> header_start = headers.rest;
   packet_header header = {tile, jpc_stuffed_bits_open(headers), resolution.code_block_style, wanted};
   if (const packet_status status = read_header(header, resolution); status != PACKET_OK) return status;
-  if (tile.packet_style & JPC_STYLE_EPH) skip_marker(headers, JPC_MARKER_EPH, JPC_MARKER_SIZE);
+  // The header's bytes end on a byte boundary, and never on an 0xFF, whose next byte is always its own.
+  marked = holds_marker(header_start.first(header_start.size() - headers.rest.size())) || marked;
+  // A header that the style ends in EPH and that does not end there has been read out of step; the other
+  // decoders refuse it too. SOP is left optional: it stands before the header, which is read the same
+  // either way.
+  if (tile.packet_style & JPC_STYLE_EPH && !skip_marker(headers, JPC_MARKER_EPH, JPC_MARKER_SIZE))
+    return PACKET_DAMAGED;
 
   if (wanted) {
-    attach_body(tile, first_piece, data);
+    marked = attach_body(tile, first_piece, data) || marked;
   } else {
     jpc_get_bytes(data, header.body_length);
   }
@@ -260,30 +291,52 @@ packet_start next_in_data(const jpc_decoding_tile& tile, const jpc_byte_reader& 
   return marker == 0 || marker == JPC_MARKER_SOP || marker == JPC_MARKER_EPH ? PACKET_DATA : MARKER_IN_DATA;
 }
 
+// Whether the tile-part ends in the pair like a marker at `data`, or in it and zero bytes.
+bool only_padding_follows(const jpc_byte_reader& data) {
+  return std::ranges::all_of(data.rest.subspan(JPC_MARKER_SIZE), [](uint8_t byte) { return byte == 0; });
+}
+
 }  // namespace
 
-jpc_packets_status jpc_dec_decodepkts(jpc_decoding_tile& tile, jpc_byte_reader& data,
+jpc_packets_status jpc_dec_decodepkts(jpc_decoding_tile& tile, jpc_byte_reader& data, bool whole,
                                       const jpc_decoding_limits& limits, int64_t& packet_count) {
   const auto within_limits = [&] {
     return (limits.maxpkts < 0 || packet_count < limits.maxpkts) && bytes_over_limit(tile, data) < 0;
   };
   jpc_byte_reader& headers = tile.has_packed_headers ? tile.packed_headers : data;
+  // The other decoders read on through a marker in a packet, and so does this one while every later packet
+  // of the tile-part reads too. But where a later header cannot be decoded, the marker was damage that put
+  // the packets after it out of step: the first packet that held one is then the packet that could not be
+  // decoded, and the data from it on is left unread. In data that ends before its tile-part does, whatever
+  // follows the cut may stand in it, and proves nothing.
+  std::optional<jpc_byte_reader> first_marked;
+  const auto damaged = [&] {
+    if (!first_marked) return JPC_PACKETS_DAMAGED;
+    if (data.overrun) return JPC_PACKETS_CUT_AFTER_MARKER;
+    data = *first_marked;
+    return JPC_PACKETS_DAMAGED;
+  };
   for (packet_start next; (next = next_in_data(tile, data)) != NO_PACKET_DATA && within_limits();) {
     if (!std::exchange(tile.packet_due, false) && jpc_packet_order_next(&tile.order) != 0) break;
-    // No header begins with such a pair, since the bit after an 0xFF is stuffed (B.10.1). The bytes are taken
-    // for padding and the packet is left to the tile's next tile-part, unless they do not even read as a
-    // header that a valid stream can hold, which is how the peers read them: then the data is damaged.
-    if (next == MARKER_IN_DATA) {
+    // No header begins with such a pair, since the bit after an 0xFF is stuffed (B.10.1). Where they do not
+    // even read as a header that a valid stream can hold, the data is damaged. Where the tile-part ends in
+    // them, they are padding, and the packet is left to the tile's next tile-part. Otherwise they are read as
+    // the packet's header, as the other decoders read them, and count as a marker in it.
+    bool marked = next == MARKER_IN_DATA;
+    if (marked) {
       const packet_status status = look_at_header(tile, data);
-      if (status != PACKET_OK)
-        return status == PACKET_NO_MEMORY ? JPC_PACKETS_NO_MEMORY : JPC_PACKETS_DAMAGED;
-      tile.packet_due = true;
-      break;
+      if (status != PACKET_OK) return status == PACKET_NO_MEMORY ? JPC_PACKETS_NO_MEMORY : damaged();
+      if (!whole || only_padding_follows(data)) {
+        tile.packet_due = true;
+        break;
+      }
     }
     const bool wanted = tile.order.layer < limits.maxlyrs && tile.order.resolution <= limits.maxlvls;
-    const packet_status status = jpc_dec_decode_packet(tile, headers, data, wanted);
-    if (status != PACKET_OK) return status == PACKET_NO_MEMORY ? JPC_PACKETS_NO_MEMORY : JPC_PACKETS_DAMAGED;
+    const jpc_byte_reader before = data;
+    const packet_status status = jpc_dec_decode_packet(tile, headers, data, wanted, marked);
+    if (marked && whole && !first_marked) first_marked = before;
+    if (status != PACKET_OK) return status == PACKET_NO_MEMORY ? JPC_PACKETS_NO_MEMORY : damaged();
     ++packet_count;
   }
-  return JPC_PACKETS_READ;
+  return first_marked ? JPC_PACKETS_READ_THROUGH_MARKER : JPC_PACKETS_READ;
 }

@@ -6,6 +6,7 @@
 #include "jp2k/decode/blocks.h"
 #include "jp2k/decode/code_stream.h"
 #include "jp2k/decode/packed_headers.h"
+#include "jp2k/decode/packets.h"
 #include "jp2k/decode/params.h"
 #include "jp2k/decode/tile.h"
 #include "jp2k/markers.h"
@@ -34,7 +35,8 @@ struct jpc_tile_part {
   jpc_sot_params sot{};
   int64_t header_bytes = 0;  // after the SOT segment, so far
   jpc_header_piece_list ppt_pieces{};
-  bool read_whole = false;  // its data is in, to the length that its SOT gave
+  bool read_whole = false;                        // its data is in, to the length that its SOT gave
+  jpc_packets_status packets = JPC_PACKETS_READ;  // how its packets read
 };
 
 struct jpc_decoder {

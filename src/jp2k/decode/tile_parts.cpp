@@ -97,8 +97,10 @@ bool decode_packets(jpc_decoder& decoder, jpc_decoding_tile& tile, heap_array<ui
   tile.bytes_received += decoder.part.header_bytes + bytes.size();
   if (!tile.part_data.append(std::move(bytes))) return false;
   const jpc_decoding_limits& limits = decoder.handle.limits;
-  const jpc_packets_status status = jpc_dec_decodepkts(tile, data, limits, decoder.packet_count);
+  const bool whole = decoder.part.read_whole || decoder.part.sot.length == RUNS_TO_EOC;
+  const jpc_packets_status status = jpc_dec_decodepkts(tile, data, whole, limits, decoder.packet_count);
   if (status == JPC_PACKETS_NO_MEMORY) return false;
+  decoder.part.packets = status;
   if (status == JPC_PACKETS_DAMAGED && !data.rest.empty()) decoder.result.data_left_unread = true;
 
   if (!data.rest.empty() && tile.byte_limit == JPC_NO_LIMIT && limits == jpc_decoding_limits{})
@@ -247,7 +249,11 @@ jpc_handler_result jpc_dec_handle_sod(jpc_decoder& decoder, jpc_marker_segment&)
     return JPC_FAIL;
 
   decoder.state = JPC_EXPECT_SOT;
-  if (++progress.parts_seen != last_part(progress)) return JPC_GO_ON;
+  const bool last = ++progress.parts_seen == last_part(progress);
+  // After a marker in a packet, data that runs out before the tile's last tile-part does is damage that put
+  // the packets out of step; in an earlier tile-part the rest may follow in the next one.
+  if (last && decoder.part.packets == JPC_PACKETS_CUT_AFTER_MARKER) decoder.result.data_left_unread = true;
+  if (!last) return JPC_GO_ON;
   if (!reconstruct(decoder, progress)) return JPC_FAIL;
   return nothing_left_to_learn(decoder) ? JPC_STOP : JPC_GO_ON;
 }

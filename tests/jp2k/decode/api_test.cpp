@@ -46,8 +46,10 @@ TEST_F(Jp2kDecoderApi, ReportsTheHeaderAtOnceAndTheCodingAfterADecode) {
   EXPECT_FALSE(jp2k_decode_comp_size(&header, source.decoder, -1));
 }
 
+// Two components more than the packets hold put them out of step, which a stream with EPH would show.
 TEST_F(Jp2kDecoderApi, NeedsComponentModeForUnlikeOrManyComponents) {
-  code_stream unlike(file), many(file);
+  code_stream unlike(file),
+      many(opj_compress(picture.get(), "-t 64,32 -n 4 -p RLCP -r 30,8,1 -b 32,16 -M 2"));
   unlike[JPC_MARKER_SIZ].end()[-3] |= JP2K_DEPTH_SIGNED;
   many[JPC_MARKER_SIZ][35] = 5;
   many[JPC_MARKER_SIZ] = many[JPC_MARKER_SIZ] + byte_string{7, 1, 1, 7, 1, 1};

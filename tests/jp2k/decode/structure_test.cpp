@@ -1,10 +1,12 @@
 // Code streams that are built in unusual ways, rightly or wrongly.
+#include <algorithm>
 #include <functional>
 
 #include "code_streams.h"
 #include "jp2k/decode/blocks.h"
 #include "jp2k/decode/params.h"
 #include "jp2k/decode/reconstruct.h"
+#include "support/peer_openjpeg.h"
 
 namespace {
 
@@ -238,6 +240,116 @@ TEST_F(Jp2kStructure, BytesLikeAMarkerWhereAPacketIsDue) {
       EXPECT_TRUE(same_samples(image.get(), picture.get())) << what;
     }
   }
+}
+
+// Where each packet of a tile-part's data begins.
+std::vector<size_t> sop_places(const byte_string& data) {
+  std::vector<size_t> places;
+  for (size_t i = 0; i + 1 < data.size(); ++i) {
+    if (data[i] == 0xFF && data[i + 1] == (JPC_MARKER_SOP & 0xFF)) places.push_back(i);
+  }
+  return places;
+}
+
+// Bit stuffing keeps every pair from 0xFF90 on out of packet headers and codeword segments. One within them
+// was written there: the packet is read as it stands, but where the packets after it do not read, it is the
+// one that could not be decoded. A pair across the end of a segment, or in a segment that the data cuts
+// short, proves nothing. The packets of the last tile-part of the first tile have the bands of one block
+// each, so that the last byte of a packet's data is that of a segment.
+TEST_F(Jp2kStructure, AMarkerWithinAPacketIsDamageWhereThePacketsAfterItDoNotRead) {
+  const auto at_end_of_first_packet = [](code_stream& s, const byte_string& bytes, bool insert) {
+    byte_string& data = s.parts[2].data;
+    const auto place = data.begin() + static_cast<ptrdiff_t>(sop_places(data)[1] - bytes.size());
+    if (insert) {
+      data.insert(place, bytes.begin(), bytes.end());
+    } else {
+      std::ranges::copy(bytes, place);
+    }
+  };
+  const auto cut_last_packet = [](code_stream& s) { s.parts[2].data.pop_back(); };
+  const struct {
+    const char* what;
+    std::function<void(code_stream&)> apply;
+    bool decodes;
+  } cases[] = {
+      {"a pair within a segment, and every packet reads",
+       [&](code_stream& s) {
+         at_end_of_first_packet(s, {0xFF, 0xA0}, false);
+       },
+       true},
+      {"a pair within a segment, and the last packet runs out",
+       [&](code_stream& s) {
+         at_end_of_first_packet(s, {0xFF, 0xA0}, false);
+         cut_last_packet(s);
+       },
+       false},
+      {"a pair across the end of a segment, and the last packet runs out",
+       [&](code_stream& s) {
+         at_end_of_first_packet(s, {0xFF}, false);
+         cut_last_packet(s);
+       },
+       true},
+      {"a pair within the segment that runs out",
+       [&](code_stream& s) {
+         std::ranges::copy(byte_string{0xFF, 0xA0}, s.parts[2].data.end() - 3);
+         cut_last_packet(s);
+       },
+       true},
+      {"a marker segment written into a segment",
+       [&](code_stream& s) {
+         at_end_of_first_packet(s, {0xFF, 0xA0, 0x00, 0x04, 0x12, 0x34, 0x56, 0x78}, true);
+       },
+       false},
+      {"a header without the EPH that the style announces",
+       [](code_stream& s) {
+         byte_string& data = s.parts[1].data;
+         const byte_string eph = {0xFF, JPC_MARKER_EPH & 0xFF};
+         const auto at = std::search(data.begin(), data.end(), eph.begin(), eph.end());
+         data.erase(at, at + 2);
+       },
+       false},
+  };
+  for (const auto& [what, apply, decodes] : cases) {
+    const pxcr_image_ptr image = jp2k_source(varied({what, apply})).image();
+    EXPECT_EQ(image != nullptr, decodes) << what;
+    if (!image) continue;
+    // The second tile has no damage.
+    pxcr_image expected, actual;
+    EXPECT_TRUE(same_samples(pxcr_image_set_sub(&actual, image.get(), 16, 0, 16, 12),
+                             pxcr_image_set_sub(&expected, picture.get(), 16, 0, 16, 12)))
+        << what;
+  }
+}
+
+// A tile-part whose packets all read, though one held a marker, is damage where no marker follows it: its
+// length was not changed to match what was written into it. Here the second tile is left unread either way.
+TEST_F(Jp2kStructure, AMarkerWithinAPacketIsDamageWhereNoMarkerFollowsItsTilePart) {
+  const auto unfollowed = [](code_stream& s, bool marked) {
+    tile_part& part = s.parts[2];
+    ASSERT_TRUE(part.header.empty());
+    const size_t end_of_first = sop_places(part.data).at(1);
+    if (marked) std::ranges::copy(byte_string{0xFF, 0xA0}, part.data.begin() + end_of_first - 2);
+    part.stated_length = JPC_SOT_SIZE + JPC_MARKER_SIZE + part.data.size() + 2;
+  };
+  for (const bool marked : {false, true}) {
+    const byte_string file = varied({"", [&](code_stream& s) { unfollowed(s, marked); }});
+    EXPECT_EQ(jp2k_source(file).image() == nullptr, marked);
+  }
+}
+
+// Bytes like a marker where a packet is due are padding only where the tile-part ends in them. Before more
+// packets they are read as the packet's header, as the other decoders read them, which puts the packets after
+// them out of step: here the EPH after the first of those is missing.
+TEST(Jp2kDecoder, TakesBytesLikeAMarkerBeforeMorePacketsForAHeader) {
+  const pxcr_image_ptr picture = photograph_piece(PXCR_TYPE_U8, 1, 64, 64);
+  code_stream stream(opj_compress(picture.get(), "-n 3 -r 40,20,10,1 -SOP -EPH"));
+  byte_string& data = stream.parts[0].data;
+  const byte_string whole = data, padding = {0xFF, 0x80, 0, 0};
+  data.insert(data.begin() + static_cast<ptrdiff_t>(sop_places(data).at(1)), padding.begin(), padding.end());
+  EXPECT_TRUE(openjpeg_decode(stream.bytes()).empty());
+  EXPECT_FALSE(jp2k_source(stream.bytes()).image());
+  data = whole + padding;
+  EXPECT_TRUE(same_samples(jp2k_source(stream.bytes()).image().get(), picture.get()));
 }
 
 // Its packet headers, where other decoders read on through a run of 0xFF, ask for a length field of 79 bits.

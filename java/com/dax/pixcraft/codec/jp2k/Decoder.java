@@ -180,7 +180,8 @@ public final class Decoder {
    * between tile-parts, still gives 0 once a tile has been reconstructed, from as much of its last tile-part as there
    * is. Tiles that were never reached are left alone, as is a tile of the grid that the file does not carry. But a
    * packet that cannot be decoded while its tile-part holds more data gives 1, however many tiles were reconstructed
-   * before it; the images keep what was written.
+   * before it; the images keep what was written. So does a packet that holds a marker, which no encoder writes
+   * there, where the packets after it do not read or no marker follows its tile-part.
    *
    * @param handle the decoder
    * @param images one {@link Image}, or with {@link #MODE_COMPONENT} one for each component
