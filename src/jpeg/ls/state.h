@@ -29,8 +29,7 @@ struct jpegls_state {
   heap_array<int16_t> number_storage{};
   heap_array<uint16_t> predictions{};  // room for those of one line, which only the encoder knows in advance
 
-  // Decoding only: whether to look for codes that no encoder writes, and whether one has been found.
-  bool checked = false;
+  // Decoding only: whether a code that no encoder writes has been met.
   bool faulty = false;
 };
 
