@@ -2,6 +2,7 @@
 // however the components are spread over scans.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "jpeg/decode/lossless_output.h"
 #include "jpeg/decode/paths.h"
@@ -137,12 +138,17 @@ void compare_row(ls_scan& scan, int32_t y) {
     scan.differs |= line_differs(image, y, scan.channels[k], scan.state->components[k].current);
 }
 
+// Whether the stream stands on the EOI that its fills make up once the input has ended.
+bool at_end_of_input(jpeg_stream_buf& stream) {
+  constexpr int32_t marker_bytes = 2;
+  return jpeg_dec_find_marker(stream) == JPEG_EOI && jpeg_stream_unread(stream) < marker_bytes;
+}
+
 // The data has run out before the lines of the interval. A stream that is cut short keeps the lines read so
-// far. A marker other than EOI stands where data is due, and a scan read both ways must end at a marker of
-// its own: a reading that runs out with the data could fit by chance.
+// far. A marker stands where data is due, and a scan read both ways must end at a marker of its own: a
+// reading that runs out with the data could fit by chance.
 interval_end end_of_data(const ls_scan& scan) {
-  const bool at_eoi = jpeg_dec_find_marker(*scan.stream) == JPEG_EOI;
-  return at_eoi && !scan.read_both_ways ? interval_end::cut : interval_end::broken;
+  return at_end_of_input(*scan.stream) && !scan.read_both_ways ? interval_end::cut : interval_end::broken;
 }
 
 // The rows of one restart interval. Its data must hold them and end with them, unless the stream is cut.
@@ -150,16 +156,15 @@ interval_end decode_segment(ls_scan& scan, int32_t top, int32_t bottom) {
   jpeg_stream_buf& stream = *scan.stream;
   for (int32_t y = top; y < bottom; ++y) {
     if (!jpegls_dec_fill(scan.reader, stream)) return end_of_data(scan);
+    scan.state->fault_end = SIZE_MAX;
     decode_row(scan);
-    // The zeros that stand in for data beyond its end may read as any code.
-    const bool overran = jpegls_reader_overran(scan.reader);
-    if (scan.state->faulty && !overran) return interval_end::broken;
+    if (scan.state->fault_end <= scan.reader.end) return interval_end::broken;
     if (scan.comparing) {
       compare_row(scan, y);
     } else if (!store_row(scan, y)) {
       return interval_end::broken;
     }
-    if (overran) return end_of_data(scan);
+    if (jpegls_reader_overran(scan.reader)) return end_of_data(scan);
   }
   if (jpegls_reader_ended_at_marker(scan.reader, stream)) return interval_end::at_marker;
   return jpegls_reader_overran(scan.reader) ? end_of_data(scan) : interval_end::broken;
@@ -221,8 +226,7 @@ bool decode_by_the_evidence(ls_scan& scan) {
       !jpegls_keep_scan(kept, scan.decoder.stream, most_scan_bytes(scan.decoder, scan.reader)))
     return false;
   // The kept data ends as if cut; only a marker in the stream behind it shows that it was not.
-  constexpr int32_t marker_bytes = 2;
-  if (jpeg_stream_unread(scan.decoder.stream) < marker_bytes) return false;
+  if (at_end_of_input(scan.decoder.stream)) return false;
   scan.read_both_ways = true;
   int32_t fitting = 0;
   for (const jpegls_defaults defaults : {JPEGLS_STANDARD_DEFAULTS, JPEGLS_OWN_DEFAULTS}) {
