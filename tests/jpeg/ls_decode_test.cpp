@@ -205,6 +205,12 @@ TEST(JpegLsDecode, RefusesCodesThatT87Forbids) {
   const byte_string deep = charls_encode(twelve.get(), {.depth = 16, .maxval = 4095});
   EXPECT_TRUE(same_samples(charls_decode(deep).get(), twelve.get()));
   EXPECT_FALSE(decode(deep));
+  // Even in the line where the data of a cut stream runs out, a code before the cut counts.
+  const pxcr_image_ptr line =
+      make_picture(PXCR_TYPE_U8, 1, 400, 1, [](int x, int, int) { return x == 0 ? 3 : x * x % 4; });
+  const byte_string long_line = charls_encode(line.get(), {.depth = 3, .maxval = 3});
+  EXPECT_TRUE(same_samples(charls_decode(long_line).get(), line.get()));
+  EXPECT_FALSE(decode(first_bytes(long_line, long_line.size() / 2)));
 
   for (const charls_settings& settings : {charls_settings{.depth = 8, .near = 1},
                                           {.depth = 10, .near = 2, .interleave = 1},
@@ -232,9 +238,10 @@ TEST(JpegLsDecode, ACutFrameReadBothWaysGivesNoImage) {
   }
 }
 
-// A restart marker met before the lines of its interval, or an interval whose data goes on past them, holds
-// data for lines that would otherwise stay blank. A stream cut short still gives its lines so far.
-TEST(JpegLsDecode, RefusesRestartMarkersOutOfStepWithTheInterval) {
+// Data that stops at a marker before its lines are decoded leaves lines blank that it was to hold: a restart
+// marker met early, an interval whose data goes on past its lines, an EOI after data that runs out, or bytes
+// like a marker amid the data. Only a stream that is cut short gives its lines so far.
+TEST(JpegLsDecode, RefusesDataThatStopsAtAMarkerBeforeItsLines) {
   const pxcr_image_ptr picture = varied_picture(3, 8, 32, 32);
   for (const char* interleave : {"0", "1", "2"}) {
     SCOPED_TRACE(interleave);
@@ -244,12 +251,19 @@ TEST(JpegLsDecode, RefusesRestartMarkersOutOfStepWithTheInterval) {
     EXPECT_FALSE(decode(patched(file, JPEG_DRI, 4, {0, 4}))) << "markers late";
   }
   const byte_string file = peer_encode(picture.get(), 8, "-ls 1 -z 8");
-  const pxcr_image_ptr cut = decode(first_bytes(file, file.size() / 2));
+  const byte_string half = first_bytes(file, file.size() / 2);
+  const pxcr_image_ptr cut = decode(half);
   ASSERT_TRUE(cut);
   const auto rows = [](const pxcr_image_ptr& image, int count) {
     return pxcr_image_ptr(pxcr_image_create_sub(image.get(), 0, 0, image->width, count));
   };
   EXPECT_TRUE(same_samples(rows(cut, 8).get(), rows(picture, 8).get()));
+  EXPECT_FALSE(decode(joined({half, {0xFF, JPEG_EOI}})));
+
+  const pxcr_image_ptr deep = varied_picture(1, 12, 64, 64);
+  const byte_string whole = peer_encode(deep.get(), 12, "-ls 0");
+  EXPECT_TRUE(same_samples(decode(whole).get(), deep.get()));
+  EXPECT_FALSE(decode(spliced(whole, whole.size() / 2, 2, {0xFF, 0x90})));
 }
 
 TEST(JpegLsDecode, AppliesTheMappingTableThatTheScanSelects) {
