@@ -193,7 +193,7 @@ TEST(JpegLsDecode, ScansReadTwiceSurviveBadLuck) {
 
 // CharLS codes some errors without reducing them modulo RANGE where MAXVAL is below 2^P - 1. It reads its own
 // files back, but T.87 allows no such code, and other decoders read them otherwise: they give no image. Files
-// that it codes as T.87 asks read as it reads them, with RESET beyond 255 too.
+// that it codes as T.87 asks read as it reads them, with RESET beyond 255 too, where T.87 allows it.
 TEST(JpegLsDecode, RefusesCodesThatT87Forbids) {
   const pxcr_image_ptr three = make_picture(PXCR_TYPE_U8, 1, 1, 1, [](int, int, int) { return 3; });
   const byte_string tiny = charls_encode(three.get(), {.depth = 3, .maxval = 3});
@@ -223,6 +223,10 @@ TEST(JpegLsDecode, RefusesCodesThatT87Forbids) {
     ASSERT_TRUE(expected);
     EXPECT_TRUE(same_samples(decode(file).get(), expected.get()));
   }
+  // Noise has few runs, but its regular contexts are met far more than 255 times.
+  const pxcr_image_ptr noise = noise_picture(PXCR_TYPE_U16, 1, 200, 100, 12);
+  EXPECT_TRUE(
+      same_samples(decode(charls_encode(noise.get(), {.depth = 12, .reset = 300})).get(), noise.get()));
 }
 
 // Without thresholds and beyond 12 bits, a frame laid out as ours were is read both ways, and a cut one could
