@@ -33,7 +33,7 @@ struct ls_scan {
 // How the data of a restart interval ends.
 enum class interval_end : uint8_t {
   at_marker,  // after its last line, padded with 0 bits (T.87 A.1)
-  cut,        // with the stream: the lines not reached stay blank
+  cut,        // with the input: the lines not reached stay blank
   broken,     // anywhere else, or at a code that no encoder writes
 };
 

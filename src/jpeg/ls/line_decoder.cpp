@@ -3,8 +3,8 @@
 // in vectors; the context has its Golomb parameter ready; and the only branch is the one into run mode.
 //
 // Every code is also checked to be one that T.87's encoder writes. The checks stay off that chain: in regular
-// mode one comparison whose outcome only joins a flag, the rest where codes are rare (escapes, runs and the
-// samples that interrupt them).
+// mode with a RANGE of 2^n, each code is OR-ed into one value that is tested once a line; the other checks
+// sit where codes are rare (escapes, runs and the samples that interrupt them) or where RANGE is not 2^n.
 
 #include "jpeg/ls/line_decoder.h"
 
@@ -217,7 +217,7 @@ PXCR_INLINE void decode(jpegls_state& state, const int8_t* region_table, jpegls_
   line_coder<Modular> coder{state.parameters, state, region_table + state.parameters.maxval, bits};
   decode_line(coder, lines);
   bits = coder.bits;
-  // A regular code too long for RANGE is so by its prefix, whose closing 1 bit lies within the data.
+  // A regular code too large for RANGE is so by 1 bits, which the zeros beyond the data never give.
   if (coder.codes_seen >= coder.parameters.range) coder.fault_end = 0;
   state.fault_end = std::min(state.fault_end, coder.fault_end);
 }
