@@ -88,9 +88,11 @@ TEST(JpegLsDecode, EachScanHasItsOwnNearAndComponent) {
   for (int c = 0; c < 3; ++c) EXPECT_TRUE(same_samples(channel_of(image, c).get(), expected[c].get()));
 }
 
+// An even MAXVAL makes RANGE odd. There the codes of lossless coding, swapped where the bias is negative, run
+// up to RANGE itself.
 TEST(JpegLsDecode, HonoursAnyMaxvalAndReset) {
   for (const auto& [depth, maxval, reset] :
-       {std::tuple{8, 200, 64}, {8, 5, 3}, {10, 600, 300}, {16, 40000, 40000}}) {
+       {std::tuple{8, 200, 64}, {8, 5, 3}, {3, 6, 64}, {4, 10, 4}, {10, 600, 300}, {16, 40000, 40000}}) {
     SCOPED_TRACE(maxval);
     const pxcr_image_ptr source = varied_picture(1, depth, 300, 200);
     const pxcr_image_ptr picture = make_picture(
