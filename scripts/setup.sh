@@ -11,7 +11,7 @@ test=(
   # The independent codecs that this library is checked and timed against
   libjpeg-dev:jpeglib.h libjpeg-turbo-progs:cjpeg libjpeg-tools:jpeg libavcodec-dev:libavcodec/avcodec.h
   libopenjp2-7-dev:opj_compress libopenjp2-tools:opj_compress libpng-dev:png.h pngcheck:pngcheck
-  libtiff-dev:tiffio.h jbigkit-bin:jbgtopbm netpbm:pnmtopng
+  libtiff-dev:tiffio.h jbigkit-bin:jbgtopbm netpbm:pnmtopng libcharls-dev:charls/charls.h
   # Pictures
   libjxl-testdata:/usr/share/libjxl-testdata jbigkit-testdata:/usr/share/jbigkit-testdata
 )

@@ -5,6 +5,7 @@
 #include "lossless_files.h"
 #include "plain_ls_encoder.h"
 #include "support/peer_avcodec.h"
+#include "support/peer_charls.h"
 
 namespace lossless_files {
 namespace {
@@ -92,9 +93,11 @@ TEST(JpegLsDecode, EachScanHasItsOwnNearAndComponent) {
   for (int c = 0; c < 3; ++c) EXPECT_TRUE(same_samples(channel_of(image, c).get(), expected[c].get()));
 }
 
+// An even MAXVAL makes RANGE odd. There the codes of lossless coding, swapped where the bias is negative, run
+// up to RANGE itself.
 TEST(JpegLsDecode, HonoursAnyMaxvalAndReset) {
   for (const auto& [depth, maxval, reset] :
-       {std::tuple{8, 200, 64}, {8, 5, 3}, {10, 600, 300}, {16, 40000, 40000}}) {
+       {std::tuple{8, 200, 64}, {8, 5, 3}, {3, 6, 64}, {4, 10, 4}, {10, 600, 300}, {16, 40000, 40000}}) {
     SCOPED_TRACE(maxval);
     const pxcr_image_ptr source = varied_picture(1, depth, 300, 200);
     const pxcr_image_ptr picture = make_picture(
@@ -266,6 +269,85 @@ TEST(JpegLsDecode, GivesNoImageForAColourTransformThatItCannotUndo) {
   EXPECT_TRUE(
       same_samples(decode(spliced(untransformed, untransformed.size() - 2, 0, transform_segment(1))).get(),
                    as_coded.get()));
+}
+
+// CharLS codes some errors without reducing them modulo RANGE where MAXVAL is below 2^P - 1. It reads its own
+// files back, but T.87 allows no such code, and other decoders read them otherwise: they give no image. Files
+// that it codes as T.87 asks read as it reads them, with RESET beyond 255 too, where T.87 allows it.
+TEST(JpegLsDecode, RefusesCodesThatT87Forbids) {
+  const pxcr_image_ptr three = make_picture(PXCR_TYPE_U8, 1, 1, 1, [](int, int, int) { return 3; });
+  const byte_string tiny = charls_encode(three.get(), {.depth = 3, .maxval = 3});
+  EXPECT_TRUE(same_samples(charls_decode(tiny).get(), three.get()));
+  EXPECT_TRUE(same_samples(peer_decode(tiny).get(), three.get()));
+  EXPECT_FALSE(decode(tiny)) << "a mapped error of 5 where RANGE is 4";
+
+  const pxcr_image_ptr twelve = varied_picture(1, 12, 40, 30);
+  const byte_string deep = charls_encode(twelve.get(), {.depth = 16, .maxval = 4095});
+  EXPECT_TRUE(same_samples(charls_decode(deep).get(), twelve.get()));
+  EXPECT_FALSE(decode(deep));
+  // Even in the line where the data of a cut stream runs out, a code before the cut counts.
+  const pxcr_image_ptr line =
+      make_picture(PXCR_TYPE_U8, 1, 400, 1, [](int x, int, int) { return x == 0 ? 3 : x * x % 4; });
+  const byte_string long_line = charls_encode(line.get(), {.depth = 3, .maxval = 3});
+  EXPECT_TRUE(same_samples(charls_decode(long_line).get(), line.get()));
+  EXPECT_FALSE(decode(first_bytes(long_line, long_line.size() / 2)));
+
+  for (const charls_settings& settings : {charls_settings{.depth = 8, .near = 1},
+                                          {.depth = 10, .near = 2, .interleave = 1},
+                                          {.depth = 12, .reset = 876},
+                                          {.depth = 16, .reset = 20000, .interleave = 1}}) {
+    SCOPED_TRACE(settings.depth);
+    const pxcr_image_ptr picture = varied_picture(settings.interleave ? 3 : 1, settings.depth, 40, 30);
+    const byte_string file = charls_encode(picture.get(), settings);
+    const pxcr_image_ptr expected = charls_decode(file);
+    ASSERT_TRUE(expected);
+    EXPECT_TRUE(same_samples(decode(file).get(), expected.get()));
+  }
+  // Noise has few runs, but its regular contexts are met far more than 255 times.
+  const pxcr_image_ptr noise = noise_picture(PXCR_TYPE_U16, 1, 200, 100, 12);
+  EXPECT_TRUE(
+      same_samples(decode(charls_encode(noise.get(), {.depth = 12, .reset = 300})).get(), noise.get()));
+}
+
+// Without thresholds and beyond 12 bits, a frame laid out as ours were is read both ways, and a cut one could
+// fit by chance with ours: every code valid, and ending just where the data does.
+TEST(JpegLsDecode, ACutFrameReadBothWaysGivesNoImage) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    const pxcr_image_ptr picture = noise_picture(PXCR_TYPE_U16, 1, 4, 4, 16, seed);
+    // Its LSE segment states T.87's defaults, which it then leaves to the decoder.
+    const byte_string file = without_segment(charls_encode(picture.get(), {.depth = 16}), JPEG_LSE);
+    EXPECT_TRUE(same_samples(decode(file).get(), picture.get()));
+    for (size_t length = marker_at(file, JPEG_SOS); length < file.size() - 2; ++length)
+      EXPECT_FALSE(decode(first_bytes(file, length))) << seed << ", cut to " << length;
+  }
+}
+
+// Data that stops at a marker before its lines are decoded leaves lines blank that it was to hold: a restart
+// marker met early, an interval whose data goes on past its lines, an EOI after data that runs out, or bytes
+// like a marker amid the data. Only a stream that is cut short gives its lines so far.
+TEST(JpegLsDecode, RefusesDataThatStopsAtAMarkerBeforeItsLines) {
+  const pxcr_image_ptr picture = varied_picture(3, 8, 32, 32);
+  for (const char* interleave : {"0", "1", "2"}) {
+    SCOPED_TRACE(interleave);
+    const byte_string file = peer_encode(picture.get(), 8, std::string("-ls ") + interleave + " -z 8");
+    EXPECT_TRUE(same_samples(decode(file).get(), picture.get()));
+    EXPECT_FALSE(decode(patched(file, JPEG_DRI, 4, {1, 0}))) << "markers early";
+    EXPECT_FALSE(decode(patched(file, JPEG_DRI, 4, {0, 4}))) << "markers late";
+  }
+  const byte_string file = peer_encode(picture.get(), 8, "-ls 1 -z 8");
+  const byte_string half = first_bytes(file, file.size() / 2);
+  const pxcr_image_ptr cut = decode(half);
+  ASSERT_TRUE(cut);
+  const auto rows = [](const pxcr_image_ptr& image, int count) {
+    return pxcr_image_ptr(pxcr_image_create_sub(image.get(), 0, 0, image->width, count));
+  };
+  EXPECT_TRUE(same_samples(rows(cut, 8).get(), rows(picture, 8).get()));
+  EXPECT_FALSE(decode(joined({half, {0xFF, JPEG_EOI}})));
+
+  const pxcr_image_ptr deep = varied_picture(1, 12, 64, 64);
+  const byte_string whole = peer_encode(deep.get(), 12, "-ls 0");
+  EXPECT_TRUE(same_samples(decode(whole).get(), deep.get()));
+  EXPECT_FALSE(decode(spliced(whole, whole.size() / 2, 2, {0xFF, 0x90})));
 }
 
 TEST(JpegLsDecode, AppliesTheMappingTableThatTheScanSelects) {

@@ -46,5 +46,8 @@ void jpegls_reader_restart(jpegls_reader& reader);
 // Makes sure of a line's worth of bits, with zeros for those that the segment lacks. False when it has none.
 bool jpegls_dec_fill(jpegls_reader& reader, jpeg_stream_buf& stream);
 
+// Whether the reader has gone past the last bit of the segment, into the zeros that stand in for the rest.
+inline bool jpegls_reader_overran(const jpegls_reader& reader) { return reader.bits.position > reader.end; }
+
 // Whether only the padding of the last byte, all 0 bits, lies between the reader and the marker.
 bool jpegls_reader_ended_at_marker(jpegls_reader& reader, jpeg_stream_buf& stream);

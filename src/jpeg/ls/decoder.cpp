@@ -2,6 +2,7 @@
 // however the components are spread over scans.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "jpeg/decode/lossless_output.h"
 #include "jpeg/decode/paths.h"
@@ -22,11 +23,18 @@ struct ls_scan {
   heap_array<int8_t> region_table{};
   jpegls_reader reader{};
 
-  // Where the thresholds are in doubt, each reading must account for every bit of the data. A second reading
-  // is compared with the first, which the image holds, instead of being stored.
-  bool checked = false;
+  // Where the thresholds are in doubt, the scan is read both ways, and neither reading may run out of data.
+  // The second is compared with the first, which the image holds, instead of being stored.
+  bool read_both_ways = false;
   bool comparing = false;
   bool differs = false;
+};
+
+// How the data of a restart interval ends.
+enum class interval_end : uint8_t {
+  at_marker,  // after its last line, padded with 0 bits (T.87 A.1)
+  cut,        // with the input: the lines not reached stay blank
+  broken,     // anywhere else, or at a code that no encoder writes
 };
 
 bool scan_is_supported(const jpeg_decoder& decoder) {
@@ -80,7 +88,6 @@ bool begin_coding(ls_scan& scan, jpegls_defaults defaults) {
       jpegls_derive_parameters(decoder.precision, decoder.ls_presets, decoder.ls_near, defaults);
   scan.state = jpegls_state_create(parameters, decoder.frame_width, decoder.ns);
   if (!scan.state) return false;
-  scan.state->checked = scan.checked;
   scan.region_table = jpegls_dec_region_table(*scan.state);
   if (!scan.region_table) return false;
   if (scan.reader.buffer) {
@@ -135,30 +142,45 @@ void compare_row(ls_scan& scan, int32_t y) {
     scan.differs |= line_differs(image, y, scan.channels[k], scan.state->components[k].current);
 }
 
-// The rows of one restart interval. Those for which no data is left stay blank, unless the reading is
-// checked: then the data must hold the rows, and end with them.
-bool decode_segment(ls_scan& scan, int32_t top, int32_t bottom) {
+// Whether the stream stands on the EOI that its fills make up once the input has ended.
+bool at_end_of_input(jpeg_stream_buf& stream) {
+  constexpr int32_t marker_bytes = 2;
+  return jpeg_dec_find_marker(stream) == JPEG_EOI && jpeg_stream_unread(stream) < marker_bytes;
+}
+
+// The data has run out before the lines of the interval. A stream that is cut short keeps the lines read so
+// far. A marker stands where data is due, and a scan read both ways must end at a marker of its own: a
+// reading that runs out with the data could fit by chance.
+interval_end end_of_data(const ls_scan& scan) {
+  return at_end_of_input(*scan.stream) && !scan.read_both_ways ? interval_end::cut : interval_end::broken;
+}
+
+// The rows of one restart interval. Its data must hold them and end with them, unless the stream is cut.
+interval_end decode_segment(ls_scan& scan, int32_t top, int32_t bottom) {
   jpeg_stream_buf& stream = *scan.stream;
-  int32_t y = top;
-  for (; y < bottom && jpegls_dec_fill(scan.reader, stream); ++y) {
+  for (int32_t y = top; y < bottom; ++y) {
+    if (!jpegls_dec_fill(scan.reader, stream)) return end_of_data(scan);
+    scan.state->fault_end = SIZE_MAX;
     decode_row(scan);
-    if (scan.checked && scan.state->faulty) return false;
+    if (scan.state->fault_end <= scan.reader.end) return interval_end::broken;
     if (scan.comparing) {
       compare_row(scan, y);
     } else if (!store_row(scan, y)) {
-      return false;
+      return interval_end::broken;
     }
+    if (jpegls_reader_overran(scan.reader)) return end_of_data(scan);
   }
-  return !scan.checked || (y == bottom && jpegls_reader_ended_at_marker(scan.reader, stream));
+  if (jpegls_reader_ended_at_marker(scan.reader, stream)) return interval_end::at_marker;
+  return jpegls_reader_overran(scan.reader) ? end_of_data(scan) : interval_end::broken;
 }
 
-// Coding starts afresh behind a restart marker (T.87 D.2). False when the data ends instead.
-bool restart(ls_scan& scan) {
-  if (!jpeg_is_restart_marker(jpeg_dec_find_marker(*scan.stream))) return false;
+// Coding starts afresh behind a restart marker (T.87 D.2). Where there is none, the data has run out.
+interval_end restart(ls_scan& scan) {
+  if (!jpeg_is_restart_marker(jpeg_dec_find_marker(*scan.stream))) return end_of_data(scan);
   jpeg_dec_next_marker(*scan.stream);
   jpegls_reader_restart(scan.reader);
   jpegls_state_reset(*scan.state);
-  return true;
+  return interval_end::at_marker;
 }
 
 bool jpegls_dec_scan(ls_scan& scan) {
@@ -166,8 +188,9 @@ bool jpegls_dec_scan(ls_scan& scan) {
   const int32_t height = decoder.frame_height;
   const int32_t interval = decoder.restart_interval > 0 ? decoder.restart_interval : height;
   for (int32_t top = 0; top < height; top += interval) {
-    if (top > 0 && !restart(scan)) return !scan.checked;
-    if (!decode_segment(scan, top, std::min(top + interval, height))) return false;
+    interval_end end = top > 0 ? restart(scan) : interval_end::at_marker;
+    if (end == interval_end::at_marker) end = decode_segment(scan, top, std::min(top + interval, height));
+    if (end != interval_end::at_marker) return end == interval_end::cut;
   }
   return true;
 }
@@ -207,7 +230,9 @@ bool decode_by_the_evidence(ls_scan& scan) {
   if (!begin_coding(scan, JPEGLS_OWN_DEFAULTS) ||
       !jpegls_keep_scan(kept, scan.decoder.stream, most_scan_bytes(scan.decoder, scan.reader)))
     return false;
-  scan.checked = true;
+  // The kept data ends as if cut; only a marker in the stream behind it shows that it was not.
+  if (at_end_of_input(scan.decoder.stream)) return false;
+  scan.read_both_ways = true;
   int32_t fitting = 0;
   for (const jpegls_defaults defaults : {JPEGLS_STANDARD_DEFAULTS, JPEGLS_OWN_DEFAULTS}) {
     jpeg_stream_buf stream = jpegls_kept_stream(kept);

@@ -11,7 +11,7 @@
 heap_array<int8_t> jpegls_dec_region_table(const jpegls_state& state);
 
 // Both give samples within 0 to MAXVAL and take at most JPEGLS_MAX_SAMPLE_BITS for each, whatever the bits
-// are. When the state is `checked`, they set its `faulty` on meeting a code that no encoder writes.
+// are. A code that no encoder writes brings the state's `fault_end` down to where that code ends.
 
 // The next line of one component.
 void jpegls_dec_line(jpegls_state& state, const int8_t* region_table, jpegls_bits& bits, int32_t component);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "imaging/imaging.h"
@@ -29,9 +30,8 @@ struct jpegls_state {
   heap_array<int16_t> number_storage{};
   heap_array<uint16_t> predictions{};  // room for those of one line, which only the encoder knows in advance
 
-  // Decoding only: whether to look for codes that no encoder writes, and whether one has been found.
-  bool checked = false;
-  bool faulty = false;
+  // Decoding only: the bit position, in the reader's bits, where the first code that no encoder writes ends.
+  size_t fault_end = SIZE_MAX;
 };
 
 // The state at the start of a scan of 1 to 4 components; null without memory.

@@ -47,6 +47,9 @@ import com.dax.pixcraft.pxcr.pixCraftException;
  * both, and a reading counts only if every code in it is one that an encoder writes and its data ends exactly with the
  * picture. It gives no image when neither reading counts, even if it is merely cut short, and when both do but give
  * different samples.
+ *
+ * <p>No JPEG-LS frame gives an image that holds a code which T.87's encoder never writes, or whose data stops at a
+ * marker before its lines do. One whose input ends early gives the lines read so far, unless it is read both ways.
  */
 public final class Decoder {
   static {
