@@ -54,6 +54,9 @@ heap_array<uint8_t> jpc_dec_scan_to_eoc(jpc_stream* stream, bool* found) {
   });
 }
 
+// Bytes that the buffer holds are passed over in place, so that a skip forward never sends the medium back.
 bool jpc_dec_skip_bytes(jpc_stream* stream, int64_t count) {
+  if (count >= 0 && stream->use == jpc_stream::READING && count <= stream->count)
+    return jpc_stream_skip(stream, static_cast<int32_t>(count)) == count;
   return count <= INT32_MAX && jpc_stream_seek(stream, static_cast<int32_t>(count), JPC_SEEK_CURRENT) >= 0;
 }

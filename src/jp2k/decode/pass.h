@@ -52,7 +52,8 @@ struct jpc_decoder {
   jpc_byte_reader ppm_records{};
 
   heap_array<jpc_tile_progress> tiles{};
-  bool counted_ahead = false;  // the tile-parts to come have been counted, or could not be
+  bool counted_ahead = false;         // the tile-parts to come have been counted, or could not be
+  bool ignoring_part_counts = false;  // since the pass began
   jpc_tile_part part{};
   int64_t packet_count = 0;
   heap_object<jpc_block_decoder> blocks{};

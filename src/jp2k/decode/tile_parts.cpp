@@ -219,8 +219,9 @@ jpc_handler_result jpc_dec_handle_sot(jpc_decoder& decoder, jpc_marker_segment& 
 
   jpc_tile_progress& progress = jpc_dec_current_tile(decoder);
   if (progress.parts_seen > 0 && !progress.tile) {
-    // Rebuilt too soon: the pass starts again, and every tile waits for the end of the code stream.
-    if (decoder.handle.ignore_part_counts || !beyond_declared_count(progress, sot)) return JPC_FAIL;
+    // Rebuilt too soon: the pass starts again with the counts ignored. In tile mode, another tile's tile-part
+    // may have shown this pass already that the counts are too low, after this tile had taken its own.
+    if (decoder.ignoring_part_counts || !beyond_declared_count(progress, sot)) return JPC_FAIL;
     decoder.handle.ignore_part_counts = decoder.result.counts_too_low = true;
     return JPC_STOP;
   }
