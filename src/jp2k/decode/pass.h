@@ -24,7 +24,7 @@ enum jpc_handler_result { JPC_FAIL = -1, JPC_GO_ON = 0, JPC_STOP = 1 };
 struct jpc_tile_progress {
   int32_t parts_seen = 0;
   int32_t part_count = 0;                 // 0 while it is not known
-  int32_t parts_in_stream = 0;            // counted ahead, where the count is not known; 0 until then
+  int32_t parts_in_stream = 0;            // counted ahead; 0 until then, or where the walk ended otherwise
   heap_object<jpc_decoding_tile> tile{};  // from its first SOD until it is reconstructed
   jpc_header_params header{};             // what its first tile-part's header said, from that SOD on
 };

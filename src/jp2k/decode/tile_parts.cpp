@@ -131,31 +131,44 @@ void note_skipped_part(jpc_decoder& decoder) {
 
 enum walk_result { WALK_ENDS_WHOLE, WALK_ENDS_OTHERWISE, WALK_NO_MEMORY };
 
+walk_result walk_result_of(jpc_segment_status status) {
+  return status == JPC_SEGMENT_NO_MEMORY ? WALK_NO_MEMORY : WALK_ENDS_OTHERWISE;
+}
+
+// A tile-part without a length is the last of the code stream, and the pass takes its end for that of the
+// code stream only where it finds EOC in it, just as the pass would.
+walk_result walk_last_part(jpc_stream* stream) {
+  bool found = false;
+  const heap_array<uint8_t> data = jpc_dec_scan_to_eoc(stream, &found);
+  if (!data) return WALK_NO_MEMORY;
+  return found ? WALK_ENDS_WHOLE : WALK_ENDS_OTHERWISE;
+}
+
 // Steps over the tile-parts from where the stream stands, as a pass reads them but for their data, and counts
-// them for each tile. Whole when the pass would take its end for that of the code stream: EOC, or the end of
-// the data right after a tile-part that is there to its last byte. A tile-part that runs to EOC is not
-// walked: the tiles then wait for the end, as they would without this count.
+// them for each tile. Whole when the pass would take its end for that of the code stream: EOC, the end of the
+// data right after a tile-part that is there to its last byte, or EOC within a last tile-part that runs to
+// it.
 walk_result walk_parts(jpc_decoder& decoder, std::span<int32_t> counts) {
   jpc_stream* stream = decoder.handle.stream.get();
   for (;;) {
     jpc_marker_segment segment;
     jpc_segment_status status = jpc_marker_segment_read(segment, stream, decoder.component_count);
-    if (status != JPC_SEGMENT_OK)
-      return status == JPC_SEGMENT_NO_MEMORY ? WALK_NO_MEMORY : WALK_ENDS_OTHERWISE;
+    if (status != JPC_SEGMENT_OK) return walk_result_of(status);
     if (segment.code == JPC_MARKER_EOC) return WALK_ENDS_WHOLE;
     if (segment.code != JPC_MARKER_SOT) return WALK_ENDS_OTHERWISE;
     const jpc_sot_params& sot = jpc_params_of<jpc_sot_params>(segment);
-    if (sot.tile >= counts.size() || sot.length < JPC_SOT_SIZE) return WALK_ENDS_OTHERWISE;
+    if (sot.tile >= counts.size() || (sot.length != RUNS_TO_EOC && sot.length < JPC_SOT_SIZE))
+      return WALK_ENDS_OTHERWISE;
     ++counts[sot.tile];
 
     int64_t rest = int64_t{sot.length} - JPC_SOT_SIZE;
     for (jpc_marker_segment header; header.code != JPC_MARKER_SOD;) {
       status = jpc_marker_segment_read(header, stream, decoder.component_count);
-      if (status != JPC_SEGMENT_OK)
-        return status == JPC_SEGMENT_NO_MEMORY ? WALK_NO_MEMORY : WALK_ENDS_OTHERWISE;
+      if (status != JPC_SEGMENT_OK) return walk_result_of(status);
       if (!jpc_dec_may_stand_in_part_header(header.code)) return WALK_ENDS_OTHERWISE;
       rest -= jpc_marker_segment_size(header);
     }
+    if (sot.length == RUNS_TO_EOC) return walk_last_part(stream);
     if (rest < 0) return WALK_ENDS_OTHERWISE;
     if (rest > 0 && (!jpc_dec_skip_bytes(stream, rest - 1) || jpc_stream_getc(stream) < 0))
       return WALK_ENDS_OTHERWISE;
@@ -165,10 +178,11 @@ walk_result walk_parts(jpc_decoder& decoder, std::span<int32_t> counts) {
   }
 }
 
-// A tile whose tile-part count is not known would wait for the end of the code stream, and so would every
-// other such tile beside it. So, once in a pass, the tile-parts from the one whose SOT has just been read on
-// are counted ahead, and each such tile is reconstructed after its last. Where the walk does not end as the
-// pass will, nothing is counted and the tiles wait. False without memory, or where the stream cannot go back.
+// A tile that must wait for a later tile-part would wait for the end of the code stream where that never
+// comes, and so would every other such tile beside it: where its count is not known, and where the count is
+// more than the stream holds. So, once in a pass, the tile-parts from the one whose SOT has just been read on
+// are counted ahead, and each tile is reconstructed after its last. Where the walk does not end as the pass
+// will, nothing is counted and the tiles wait. False without memory, or where the stream cannot go back.
 bool count_parts_ahead(jpc_decoder& decoder) {
   decoder.counted_ahead = true;
   jpc_stream* stream = decoder.handle.stream.get();
@@ -189,10 +203,18 @@ bool count_parts_ahead(jpc_decoder& decoder) {
   return true;
 }
 
-// The tile-parts after which a tile is reconstructed: as it declares them, or else as counted ahead. 0 while
-// neither is known, so that it waits for the end of the code stream.
+// Whether the tile of the tile-part whose SOT has just been read would wait for more.
+bool may_wait(const jpc_tile_progress& progress, const jpc_sot_params& sot) {
+  return progress.part_count == 0 || sot.part + 1 < progress.part_count;
+}
+
+// The tile-parts after which a tile is reconstructed: as it declares them, unless fewer are counted ahead. 0
+// while neither is known, so that it waits for the end of the code stream. A tile that has more than it
+// declares is rebuilt too soon, and the pass then starts again with the counts ignored.
 int32_t last_part(const jpc_tile_progress& progress) {
-  return progress.part_count > 0 ? progress.part_count : progress.parts_in_stream;
+  if (progress.part_count == 0) return progress.parts_in_stream;
+  if (progress.parts_in_stream == 0) return progress.part_count;
+  return std::min(progress.part_count, progress.parts_in_stream);
 }
 
 // With its one tile done, a pass goes on only for the sake of the tiles' byte totals and limits.
@@ -227,7 +249,7 @@ jpc_handler_result jpc_dec_handle_sot(jpc_decoder& decoder, jpc_marker_segment& 
   }
   if (sot.part != progress.parts_seen) return JPC_FAIL;
   if (progress.part_count == 0 && !decoder.handle.ignore_part_counts) progress.part_count = sot.part_count;
-  if (progress.part_count == 0 && decoder.purpose == JPC_EVERY_TILE && !decoder.counted_ahead &&
+  if (decoder.purpose == JPC_EVERY_TILE && !decoder.counted_ahead && may_wait(progress, sot) &&
       !count_parts_ahead(decoder))
     return JPC_FAIL;
   decoder.params.tile = {};
