@@ -182,7 +182,7 @@ walk_result walk_parts(jpc_decoder& decoder, std::span<int32_t> counts) {
 // comes, and so would every other such tile beside it: where its count is not known, and where the count is
 // more than the stream holds. So, once in a pass, the tile-parts from the one whose SOT has just been read on
 // are counted ahead, and each tile is reconstructed after its last. Where the walk does not end as the pass
-// will, nothing is counted and the tiles wait. False without memory, or where the stream cannot go back.
+// will, nothing is counted and the tiles wait. False without memory, or where the stream cannot return.
 bool count_parts_ahead(jpc_decoder& decoder) {
   decoder.counted_ahead = true;
   jpc_stream* stream = decoder.handle.stream.get();
@@ -190,9 +190,9 @@ bool count_parts_ahead(jpc_decoder& decoder) {
   if (resume < JPC_SOT_SIZE) return true;
   heap_array<int32_t> counts = heap_array_zeroed<int32_t>(decoder.tiles.size());
   if (!counts) return false;
-  walk_result walked = WALK_ENDS_OTHERWISE;
-  if (jpc_stream_seek(stream, resume - JPC_SOT_SIZE, JPC_SEEK_START) >= 0)
-    walked = walk_parts(decoder, counts);
+  // A medium that cannot go back leaves the tiles waiting, as they would without the count.
+  if (jpc_stream_try_seek(stream, resume - JPC_SOT_SIZE) < 0) return true;
+  const walk_result walked = walk_parts(decoder, counts);
   if (walked == WALK_NO_MEMORY || jpc_stream_seek(stream, resume, JPC_SEEK_START) < 0) return false;
   // A medium that broke during the walk stays failed, so that the pass fails as it would have further on.
   if (walked != WALK_ENDS_WHOLE) return true;

@@ -150,7 +150,8 @@ int32_t seek_forward(void* handle, int32_t offset, int32_t origin) {
 // Laid out for progressive transfer: tile-part 0 of every tile, then tile-part 1 of every tile, and so on, or
 // in any other order that keeps each tile's own. Decoded alone by a decoder that has seen nothing else, each
 // tile must equal its part of the picture, also where the counts are one short or missing. Tile mode reads
-// such a stream front to back, so a medium that can only go back to its start serves it.
+// such a stream front to back, so a medium that can only go back to its start serves it; the whole picture
+// then does without the count ahead.
 TEST(Jp2kDecoder, TileModeFindsTheTilePartsOfItsTileWhereverTheyStand) {
   const pxcr_image_ptr picture = photograph_piece(PXCR_TYPE_U8, 3, 40, 30);
   // 3 x 2 tiles of 3 tile-parts each.
@@ -191,6 +192,8 @@ TEST(Jp2kDecoder, TileModeFindsTheTilePartsOfItsTileWhereverTheyStand) {
     variation.apply(stream);
     const byte_string file = stream.bytes();
     EXPECT_TRUE(same_samples(jp2k_source(file).image().get(), picture.get()));
+    EXPECT_TRUE(
+        same_samples(jp2k_source(file, JP2K_MODE_COMPOSITE, seek_forward).image().get(), picture.get()));
     for (const bool forward_only : {false, true}) {
       const pxcr_image_ptr assembled(pxcr_image_create_zeroed(PXCR_TYPE_U8, 3, 40, 30));
       for (int tile = 0; tile < 6; ++tile) {
