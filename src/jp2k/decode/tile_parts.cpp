@@ -51,8 +51,8 @@ jpc_handler_result read_part_data(jpc_decoder& decoder, heap_array<uint8_t>& dat
   return usable ? JPC_GO_ON : JPC_STOP;
 }
 
-// Only a tile-part without a length must be read to be left behind. Of one with a length, the last byte is
-// read, so that a code stream that ends there is known to be whole.
+// Only a tile-part without a length must be read to be left behind, a piece at a time. Of one with a length,
+// the last byte is read, so that a code stream that ends there is known to be whole.
 jpc_handler_result skip_part(jpc_decoder& decoder) {
   jpc_stream* stream = decoder.handle.stream.get();
   decoder.state = JPC_EXPECT_SOT;
@@ -69,8 +69,11 @@ jpc_handler_result skip_part(jpc_decoder& decoder) {
     if (status != JPC_SEGMENT_OK) return status == JPC_SEGMENT_NO_MEMORY ? JPC_FAIL : JPC_STOP;
     decoder.part.header_bytes += jpc_marker_segment_size(segment);
   }
-  heap_array<uint8_t> data;
-  return read_part_data(decoder, data);
+  bool found = false;
+  const int64_t data_bytes = jpc_dec_pass_to_eoc(stream, &found);
+  if (data_bytes < 0 || jpc_stream_failed(stream)) return JPC_FAIL;
+  count_bytes(decoder, decoder.part.header_bytes + data_bytes);
+  return found ? JPC_GO_ON : JPC_STOP;
 }
 
 bool set_up_tile(const jpc_decoder& decoder, jpc_tile_progress& progress) {
@@ -139,8 +142,7 @@ walk_result walk_result_of(jpc_segment_status status) {
 // code stream only where it finds EOC in it, just as the pass would.
 walk_result walk_last_part(jpc_stream* stream) {
   bool found = false;
-  const heap_array<uint8_t> data = jpc_dec_scan_to_eoc(stream, &found);
-  if (!data) return WALK_NO_MEMORY;
+  if (jpc_dec_pass_to_eoc(stream, &found) < 0) return WALK_NO_MEMORY;
   return found ? WALK_ENDS_WHOLE : WALK_ENDS_OTHERWISE;
 }
 
