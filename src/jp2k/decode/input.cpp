@@ -54,7 +54,6 @@ heap_array<uint8_t> jpc_dec_scan_to_eoc(jpc_stream* stream, bool* found) {
   });
 }
 
-// Bytes that the buffer holds are passed over in place, so that a skip forward never sends the medium back.
 int64_t jpc_dec_pass_to_eoc(jpc_stream* stream, bool* found) {
   constexpr int32_t PIECE = 1 << 16;
   const heap_array<uint8_t> piece = heap_array_new<uint8_t>(PIECE);
@@ -78,6 +77,7 @@ int64_t jpc_dec_pass_to_eoc(jpc_stream* stream, bool* found) {
   }
 }
 
+// Bytes that the buffer holds are passed over in place, so that a skip forward never sends the medium back.
 bool jpc_dec_skip_bytes(jpc_stream* stream, int64_t count) {
   if (count >= 0 && stream->use == jpc_stream::READING && count <= stream->count)
     return jpc_stream_skip(stream, static_cast<int32_t>(count)) == count;
