@@ -98,6 +98,12 @@ struct jp2k_box {
 //
 // The decoder keeps no samples between calls: whatever needs the input reads it again from position 0, so the
 // medium must be seekable. Settings may change at any time and hold from the next call on.
+//
+// In TILE mode a call holds the tile-parts of its tile alone, wherever they stand, and from position 0 on it
+// only moves forward, but for a last tile-part without a length, after which it steps back to the EOC marker
+// that it has read past. A medium that can go back to its start alone serves it. Decoding the whole picture
+// also looks ahead, once in a call, where a tile has several tile-parts or their count is missing; where the
+// medium cannot go back from there, such tiles wait for the end of the code stream instead.
 
 struct jp2k_decoder;
 

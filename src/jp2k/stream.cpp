@@ -197,6 +197,20 @@ int32_t jpc_stream_seek(jpc_stream* stream, int32_t offset, int32_t origin) {
   return std::max(stream->ops->seek(stream->backend, offset, origin), -1);
 }
 
+int32_t jpc_stream_try_seek(jpc_stream* stream, int32_t position) {
+  if (stream->use != jpc_stream::READING) return jpc_stream_seek(stream, position, JPC_SEEK_START);
+  const int32_t status = stream->status, count = stream->count;
+  uint8_t* const cursor = stream->cursor;
+  const int32_t result = jpc_stream_seek(stream, position, JPC_SEEK_START);
+  if (result >= 0) return result;
+  // Idle again, and the back end has not moved, so the buffer still holds the same bytes.
+  stream->use = jpc_stream::READING;
+  stream->status = status;
+  stream->cursor = cursor;
+  stream->count = count;
+  return result;
+}
+
 int32_t jpc_stream_tell(jpc_stream* stream) {
   int64_t position = stream->ops->seek(stream->backend, 0, JPC_SEEK_CURRENT);
   if (position < 0) return -1;

@@ -141,6 +141,11 @@ int jpc_stream_flush(jpc_stream* stream);
 int32_t jpc_stream_seek(jpc_stream* stream, int32_t offset, int32_t origin);
 inline int32_t jpc_stream_rewind(jpc_stream* stream) { return jpc_stream_seek(stream, 0, JPC_SEEK_START); }
 int32_t jpc_stream_tell(jpc_stream* stream);
+
+// Seeks from the start while reading. Where the medium refuses, the stream stays as it was, with what its
+// buffer holds, so that a reader may look back where the medium lets it and go on where it cannot.
+int32_t jpc_stream_try_seek(jpc_stream* stream, int32_t position);
+
 int32_t jpc_stream_length(jpc_stream* stream);
 bool jpc_stream_is_seekable(jpc_stream* stream);
 

@@ -12,9 +12,10 @@ struct jp2k_source {
   jp2k_decoder* decoder = nullptr;  // null without memory
   int32_t mode;
 
-  explicit jp2k_source(byte_string file, int32_t mode = JP2K_MODE_COMPOSITE)
+  explicit jp2k_source(byte_string file, int32_t mode = JP2K_MODE_COMPOSITE,
+                       decltype(jp2k_io_callbacks::seek) seek = memory_stream::seek)
       : stream{std::move(file)}, mode(mode) {
-    const jp2k_io_callbacks callbacks = {&stream, memory_stream::read, nullptr, memory_stream::seek};
+    const jp2k_io_callbacks callbacks = {&stream, memory_stream::read, nullptr, seek};
     if (jp2k_decode_init(&decoder, &callbacks) == 0) jp2k_decode_set_mode(decoder, mode);
   }
   jp2k_source(const jp2k_source&) = delete;

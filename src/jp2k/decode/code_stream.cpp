@@ -64,6 +64,7 @@ jpc_handler_result jpc_dec_handle_siz(jpc_decoder& decoder, jpc_marker_segment& 
   if (decoder.purpose != JPC_NO_TILE && (siz.capabilities & NEEDS_OTHER_PARTS)) return JPC_FAIL;
 
   decoder.state = JPC_IN_MAIN_HEADER;
+  decoder.ignoring_part_counts = handle.ignore_part_counts;
   decoder.params.component_count = siz.components.size();
   decoder.tiles = heap_array_new<jpc_tile_progress>(handle.tile_table.size());
   return go_on_if(static_cast<bool>(decoder.tiles));

@@ -54,6 +54,32 @@ heap_array<uint8_t> jpc_dec_scan_to_eoc(jpc_stream* stream, bool* found) {
   });
 }
 
+int64_t jpc_dec_pass_to_eoc(jpc_stream* stream, bool* found) {
+  constexpr int32_t PIECE = 1 << 16;
+  const heap_array<uint8_t> piece = heap_array_new<uint8_t>(PIECE);
+  if (!piece) return -1;
+  int64_t passed = 0;    // before the piece
+  int32_t kept = 0;      // at the start of the piece, from the one before
+  int64_t position = 0;  // in the piece, where the search resumes; beyond it within an SOP
+  for (;;) {
+    const int32_t size = kept + jpc_stream_read(stream, piece.data() + kept, PIECE - kept);
+    *found = find_eoc(std::span<const uint8_t>(piece.data(), size), position);
+    if (*found) {
+      *found = jpc_dec_skip_bytes(stream, position - size);
+      return passed + position;
+    }
+    if (size == kept) return passed + size;
+    // The search stops one byte short of the end, or beyond it.
+    kept = position < size ? 1 : 0;
+    if (kept) piece[0] = piece[size - 1];
+    passed += size - kept;
+    position -= size - kept;
+  }
+}
+
+// Bytes that the buffer holds are passed over in place, so that a skip forward never sends the medium back.
 bool jpc_dec_skip_bytes(jpc_stream* stream, int64_t count) {
+  if (count >= 0 && stream->use == jpc_stream::READING && count <= stream->count)
+    return jpc_stream_skip(stream, static_cast<int32_t>(count)) == count;
   return count <= INT32_MAX && jpc_stream_seek(stream, static_cast<int32_t>(count), JPC_SEEK_CURRENT) >= 0;
 }

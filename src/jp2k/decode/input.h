@@ -14,5 +14,8 @@ heap_array<uint8_t> jpc_dec_read_bytes(jpc_stream* stream, int64_t count);
 // there is none. Null without memory.
 heap_array<uint8_t> jpc_dec_scan_to_eoc(jpc_stream* stream, bool* found);
 
-// False when the medium cannot go there.
+// The same, holding no more than a piece of the data at a time: the bytes passed over, or -1 without memory.
+int64_t jpc_dec_pass_to_eoc(jpc_stream* stream, bool* found);
+
+// False when the medium cannot go there. A skip forward moves the medium only forward.
 bool jpc_dec_skip_bytes(jpc_stream* stream, int64_t count);

@@ -25,7 +25,7 @@ enum jpc_handler_result { JPC_FAIL = -1, JPC_GO_ON = 0, JPC_STOP = 1 };
 struct jpc_tile_progress {
   int32_t parts_seen = 0;
   int32_t part_count = 0;                 // 0 while it is not known
-  int32_t parts_in_stream = 0;            // counted ahead, where the count is not known; 0 until then
+  int32_t parts_in_stream = 0;            // counted ahead; 0 until then, or where the walk ended otherwise
   heap_object<jpc_decoding_tile> tile{};  // from its first SOD until it is reconstructed
   jpc_header_params header{};             // what its first tile-part's header said, from that SOD on
 };
@@ -54,7 +54,8 @@ struct jpc_decoder {
   jpc_byte_reader ppm_records{};
 
   heap_array<jpc_tile_progress> tiles{};
-  bool counted_ahead = false;  // the tile-parts to come have been counted, or could not be
+  bool counted_ahead = false;         // the tile-parts to come have been counted, or could not be
+  bool ignoring_part_counts = false;  // since the pass began
   jpc_tile_part part{};
   int64_t packet_count = 0;
   heap_object<jpc_block_decoder> blocks{};

@@ -51,8 +51,8 @@ jpc_handler_result read_part_data(jpc_decoder& decoder, heap_array<uint8_t>& dat
   return usable ? JPC_GO_ON : JPC_STOP;
 }
 
-// Only a tile-part without a length must be read to be left behind. Of one with a length, the last byte is
-// read, so that a code stream that ends there is known to be whole.
+// Only a tile-part without a length must be read to be left behind, a piece at a time. Of one with a length,
+// the last byte is read, so that a code stream that ends there is known to be whole.
 jpc_handler_result skip_part(jpc_decoder& decoder) {
   jpc_stream* stream = decoder.handle.stream.get();
   decoder.state = JPC_EXPECT_SOT;
@@ -69,8 +69,11 @@ jpc_handler_result skip_part(jpc_decoder& decoder) {
     if (status != JPC_SEGMENT_OK) return status == JPC_SEGMENT_NO_MEMORY ? JPC_FAIL : JPC_STOP;
     decoder.part.header_bytes += jpc_marker_segment_size(segment);
   }
-  heap_array<uint8_t> data;
-  return read_part_data(decoder, data);
+  bool found = false;
+  const int64_t data_bytes = jpc_dec_pass_to_eoc(stream, &found);
+  if (data_bytes < 0 || jpc_stream_failed(stream)) return JPC_FAIL;
+  count_bytes(decoder, decoder.part.header_bytes + data_bytes);
+  return found ? JPC_GO_ON : JPC_STOP;
 }
 
 bool set_up_tile(const jpc_decoder& decoder, jpc_tile_progress& progress) {
@@ -133,31 +136,43 @@ void note_skipped_part(jpc_decoder& decoder) {
 
 enum walk_result { WALK_ENDS_WHOLE, WALK_ENDS_OTHERWISE, WALK_NO_MEMORY };
 
+walk_result walk_result_of(jpc_segment_status status) {
+  return status == JPC_SEGMENT_NO_MEMORY ? WALK_NO_MEMORY : WALK_ENDS_OTHERWISE;
+}
+
+// A tile-part without a length is the last of the code stream, and the pass takes its end for that of the
+// code stream only where it finds EOC in it, just as the pass would.
+walk_result walk_last_part(jpc_stream* stream) {
+  bool found = false;
+  if (jpc_dec_pass_to_eoc(stream, &found) < 0) return WALK_NO_MEMORY;
+  return found ? WALK_ENDS_WHOLE : WALK_ENDS_OTHERWISE;
+}
+
 // Steps over the tile-parts from where the stream stands, as a pass reads them but for their data, and counts
-// them for each tile. Whole when the pass would take its end for that of the code stream: EOC, or the end of
-// the data right after a tile-part that is there to its last byte. A tile-part that runs to EOC is not
-// walked: the tiles then wait for the end, as they would without this count.
+// them for each tile. Whole when the pass would take its end for that of the code stream: EOC, the end of the
+// data right after a tile-part that is there to its last byte, or EOC within a last tile-part that runs to
+// it.
 walk_result walk_parts(jpc_decoder& decoder, std::span<int32_t> counts) {
   jpc_stream* stream = decoder.handle.stream.get();
   for (;;) {
     jpc_marker_segment segment;
     jpc_segment_status status = jpc_marker_segment_read(segment, stream, decoder.component_count);
-    if (status != JPC_SEGMENT_OK)
-      return status == JPC_SEGMENT_NO_MEMORY ? WALK_NO_MEMORY : WALK_ENDS_OTHERWISE;
+    if (status != JPC_SEGMENT_OK) return walk_result_of(status);
     if (segment.code == JPC_MARKER_EOC) return WALK_ENDS_WHOLE;
     if (segment.code != JPC_MARKER_SOT) return WALK_ENDS_OTHERWISE;
     const jpc_sot_params& sot = jpc_params_of<jpc_sot_params>(segment);
-    if (sot.tile >= counts.size() || sot.length < JPC_SOT_SIZE) return WALK_ENDS_OTHERWISE;
+    if (sot.tile >= counts.size() || (sot.length != RUNS_TO_EOC && sot.length < JPC_SOT_SIZE))
+      return WALK_ENDS_OTHERWISE;
     ++counts[sot.tile];
 
     int64_t rest = int64_t{sot.length} - JPC_SOT_SIZE;
     for (jpc_marker_segment header; header.code != JPC_MARKER_SOD;) {
       status = jpc_marker_segment_read(header, stream, decoder.component_count);
-      if (status != JPC_SEGMENT_OK)
-        return status == JPC_SEGMENT_NO_MEMORY ? WALK_NO_MEMORY : WALK_ENDS_OTHERWISE;
+      if (status != JPC_SEGMENT_OK) return walk_result_of(status);
       if (!jpc_dec_may_stand_in_part_header(header.code)) return WALK_ENDS_OTHERWISE;
       rest -= jpc_marker_segment_size(header);
     }
+    if (sot.length == RUNS_TO_EOC) return walk_last_part(stream);
     if (rest < 0) return WALK_ENDS_OTHERWISE;
     if (rest > 0 && (!jpc_dec_skip_bytes(stream, rest - 1) || jpc_stream_getc(stream) < 0))
       return WALK_ENDS_OTHERWISE;
@@ -167,10 +182,11 @@ walk_result walk_parts(jpc_decoder& decoder, std::span<int32_t> counts) {
   }
 }
 
-// A tile whose tile-part count is not known would wait for the end of the code stream, and so would every
-// other such tile beside it. So, once in a pass, the tile-parts from the one whose SOT has just been read on
-// are counted ahead, and each such tile is reconstructed after its last. Where the walk does not end as the
-// pass will, nothing is counted and the tiles wait. False without memory, or where the stream cannot go back.
+// A tile that must wait for a later tile-part would wait for the end of the code stream where that never
+// comes, and so would every other such tile beside it: where its count is not known, and where the count is
+// more than the stream holds. So, once in a pass, the tile-parts from the one whose SOT has just been read on
+// are counted ahead, and each tile is reconstructed after its last. Where the walk does not end as the pass
+// will, nothing is counted and the tiles wait. False without memory, or where the stream cannot return.
 bool count_parts_ahead(jpc_decoder& decoder) {
   decoder.counted_ahead = true;
   jpc_stream* stream = decoder.handle.stream.get();
@@ -178,9 +194,9 @@ bool count_parts_ahead(jpc_decoder& decoder) {
   if (resume < JPC_SOT_SIZE) return true;
   heap_array<int32_t> counts = heap_array_zeroed<int32_t>(decoder.tiles.size());
   if (!counts) return false;
-  walk_result walked = WALK_ENDS_OTHERWISE;
-  if (jpc_stream_seek(stream, resume - JPC_SOT_SIZE, JPC_SEEK_START) >= 0)
-    walked = walk_parts(decoder, counts);
+  // A medium that cannot go back leaves the tiles waiting, as they would without the count.
+  if (jpc_stream_try_seek(stream, resume - JPC_SOT_SIZE) < 0) return true;
+  const walk_result walked = walk_parts(decoder, counts);
   if (walked == WALK_NO_MEMORY || jpc_stream_seek(stream, resume, JPC_SEEK_START) < 0) return false;
   // A medium that broke during the walk stays failed, so that the pass fails as it would have further on.
   if (walked != WALK_ENDS_WHOLE) return true;
@@ -191,10 +207,18 @@ bool count_parts_ahead(jpc_decoder& decoder) {
   return true;
 }
 
-// The tile-parts after which a tile is reconstructed: as it declares them, or else as counted ahead. 0 while
-// neither is known, so that it waits for the end of the code stream.
+// Whether the tile of the tile-part whose SOT has just been read would wait for more.
+bool may_wait(const jpc_tile_progress& progress, const jpc_sot_params& sot) {
+  return progress.part_count == 0 || sot.part + 1 < progress.part_count;
+}
+
+// The tile-parts after which a tile is reconstructed: as it declares them, unless fewer are counted ahead. 0
+// while neither is known, so that it waits for the end of the code stream. A tile that has more than it
+// declares is rebuilt too soon, and the pass then starts again with the counts ignored.
 int32_t last_part(const jpc_tile_progress& progress) {
-  return progress.part_count > 0 ? progress.part_count : progress.parts_in_stream;
+  if (progress.part_count == 0) return progress.parts_in_stream;
+  if (progress.parts_in_stream == 0) return progress.part_count;
+  return std::min(progress.part_count, progress.parts_in_stream);
 }
 
 // With its one tile done, a pass goes on only for the sake of the tiles' byte totals and limits.
@@ -221,14 +245,15 @@ jpc_handler_result jpc_dec_handle_sot(jpc_decoder& decoder, jpc_marker_segment& 
 
   jpc_tile_progress& progress = jpc_dec_current_tile(decoder);
   if (progress.parts_seen > 0 && !progress.tile) {
-    // Rebuilt too soon: the pass starts again, and every tile waits for the end of the code stream.
-    if (decoder.handle.ignore_part_counts || !beyond_declared_count(progress, sot)) return JPC_FAIL;
+    // Rebuilt too soon: the pass starts again with the counts ignored. In tile mode, another tile's tile-part
+    // may have shown this pass already that the counts are too low, after this tile had taken its own.
+    if (decoder.ignoring_part_counts || !beyond_declared_count(progress, sot)) return JPC_FAIL;
     decoder.handle.ignore_part_counts = decoder.result.counts_too_low = true;
     return JPC_STOP;
   }
   if (sot.part != progress.parts_seen) return JPC_FAIL;
   if (progress.part_count == 0 && !decoder.handle.ignore_part_counts) progress.part_count = sot.part_count;
-  if (progress.part_count == 0 && decoder.purpose == JPC_EVERY_TILE && !decoder.counted_ahead &&
+  if (decoder.purpose == JPC_EVERY_TILE && !decoder.counted_ahead && may_wait(progress, sot) &&
       !count_parts_ahead(decoder))
     return JPC_FAIL;
   decoder.params.tile = {};

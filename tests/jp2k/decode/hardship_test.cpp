@@ -109,9 +109,10 @@ TEST(Jp2kDecoder, TilesThatWaitHoldWhatTheirPacketsFilled) {
   }
 }
 
-// Each tile holds 4 components of 6 resolutions, far more than its samples. Where the counts are missing or
-// too low, each tile is still reconstructed after its last tile-part, once the walk ahead has found the end
-// that the pass will find. Where it finds another end, the tiles wait, and the decode ends as it would.
+// Each tile holds 4 components of 6 resolutions, far more than its samples. Where the counts are missing, too
+// low or too high, each tile is still reconstructed after its last tile-part, once the walk ahead has found
+// the end that the pass will find. Where it finds another end, the tiles wait, and the decode ends as it
+// would.
 TEST(Jp2kDecoder, TilesWithoutTrustedCountsAreRebuiltAfterTheirLastTilePart) {
   const tile_shape shape = {16, 4, 5, false};
   const tile_layouts layouts;
@@ -124,6 +125,12 @@ TEST(Jp2kDecoder, TilesWithoutTrustedCountsAreRebuiltAfterTheirLastTilePart) {
   const byte_string cut(no_counts.begin(), no_counts.end() - JPC_MARKER_SIZE - 1);
   const byte_string comment_for_eoc = without_eoc + big_endian(JPC_MARKER_COM, 2) + big_endian(4, 2) +
                                       big_endian(1, 2) + big_endian(JPC_MARKER_EOC, 2);
+  std::vector<tile_part> last_runs_to_eoc = layouts.no_counts, counts_high = layouts.one_each;
+  last_runs_to_eoc.back().stated_length = 0;
+  for (tile_part& part : counts_high) part.count = 2;
+  const byte_string last_without_length = tiles_of(shape, last_runs_to_eoc);
+  const byte_string last_without_eoc(last_without_length.begin(),
+                                     last_without_length.end() - JPC_MARKER_SIZE);
   const struct {
     const char* what;
     const byte_string& file;
@@ -135,6 +142,9 @@ TEST(Jp2kDecoder, TilesWithoutTrustedCountsAreRebuiltAfterTheirLastTilePart) {
       {"no counts, and the data ends where EOC is due", without_eoc, two_peak, true},
       {"no counts, and the data ends within the last tile-part", cut, two_peak, false},
       {"no counts, and a COM segment where EOC is due", comment_for_eoc, two_peak, false},
+      {"no counts, and the last tile-part runs to EOC", last_without_length, two_peak, true},
+      {"no counts, and the last tile-part runs to the end without EOC", last_without_eoc, two_peak, false},
+      {"counts of two where each tile has one", tiles_of(shape, counts_high), one_peak, true},
   };
   for (const auto& layout : cases) {
     pxcr_image_ptr image;

@@ -1,6 +1,8 @@
 // Code streams that are built in unusual ways, rightly or wrongly.
 #include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "code_streams.h"
 #include "jp2k/decode/blocks.h"
@@ -137,6 +139,76 @@ TEST_F(Jp2kStructure, EquivalentStreamsGiveTheSamePictureWholeAndByTile) {
       EXPECT_TRUE(tiled.decode_into(pxcr_image_set_sub(&place, assembled.get(), 16 * tile, 0, 16, 12), tile));
     }
     EXPECT_TRUE(same_samples(assembled.get(), picture.get()));
+  }
+}
+
+// A medium that goes back only to its start, as a stream that is read again from the beginning for each call.
+int32_t seek_forward(void* handle, int32_t offset, int32_t origin) {
+  const auto& stream = *static_cast<memory_stream*>(handle);
+  const int64_t target = offset + (origin == 1 ? stream.position : 0);
+  return target == 0 || target >= stream.position ? memory_stream::seek(handle, offset, origin) : -1;
+}
+
+// Laid out for progressive transfer: tile-part 0 of every tile, then tile-part 1 of every tile, and so on, or
+// in any other order that keeps each tile's own. Decoded alone by a decoder that has seen nothing else, each
+// tile must equal its part of the picture, also where the counts are one short or missing. Tile mode reads
+// such a stream front to back, so a medium that can only go back to its start serves it; the whole picture
+// then does without the count ahead.
+TEST(Jp2kDecoder, TileModeFindsTheTilePartsOfItsTileWhereverTheyStand) {
+  const pxcr_image_ptr picture = photograph_piece(PXCR_TYPE_U8, 3, 40, 30);
+  // 3 x 2 tiles of 3 tile-parts each.
+  const code_stream original{
+      opj_compress(picture.get(), "-t 16,16 -n 3 -TP R -p RPCL -c [16,16],[8,8] -SOP")};
+  const auto by_index = [](code_stream& s) { std::ranges::stable_sort(s.parts, {}, &tile_part::index); };
+  const variation variations[] = {
+      {"tile-parts of one index together", by_index},
+      {"the same, and the tiles backwards",
+       [](code_stream& s) {
+         std::ranges::sort(s.parts, {},
+                           [](const tile_part& part) { return std::pair(part.index, -part.tile); });
+       }},
+      {"each tile's own in turn, at random",
+       [](code_stream& s) {
+         std::vector<tile_part> shuffled;
+         for (int pick : {4, 0, 0, 5, 1, 2, 4, 3, 1, 5, 2, 2, 0, 3, 3, 1, 4, 5}) {
+           const auto next = std::ranges::find(s.parts, pick, &tile_part::tile);
+           shuffled.push_back(*next);
+           s.parts.erase(next);
+         }
+         s.parts = shuffled;
+       }},
+      {"tile-parts of one index together, each tile counting one fewer",
+       [&](code_stream& s) {
+         by_index(s);
+         for (tile_part& part : s.parts) part.count = 2;
+       }},
+      {"tile-parts of one index together, uncounted",
+       [&](code_stream& s) {
+         by_index(s);
+         for (tile_part& part : s.parts) part.count = 0;
+       }},
+  };
+  for (const variation& variation : variations) {
+    SCOPED_TRACE(variation.what);
+    code_stream stream = original;
+    variation.apply(stream);
+    const byte_string file = stream.bytes();
+    EXPECT_TRUE(same_samples(jp2k_source(file).image().get(), picture.get()));
+    EXPECT_TRUE(
+        same_samples(jp2k_source(file, JP2K_MODE_COMPOSITE, seek_forward).image().get(), picture.get()));
+    for (const bool forward_only : {false, true}) {
+      const pxcr_image_ptr assembled(pxcr_image_create_zeroed(PXCR_TYPE_U8, 3, 40, 30));
+      for (int tile = 0; tile < 6; ++tile) {
+        const jp2k_source tiled(file, JP2K_MODE_TILE, forward_only ? seek_forward : memory_stream::seek);
+        pxcr_image place;
+        const int x = 16 * (tile % 3), y = 16 * (tile / 3);
+        EXPECT_TRUE(tiled.decode_into(
+            pxcr_image_set_sub(&place, assembled.get(), x, y, std::min(16, 40 - x), std::min(16, 30 - y)),
+            tile))
+            << tile;
+      }
+      EXPECT_TRUE(same_samples(assembled.get(), picture.get())) << forward_only;
+    }
   }
 }
 

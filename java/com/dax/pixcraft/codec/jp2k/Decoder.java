@@ -23,6 +23,15 @@ import com.dax.pixcraft.pxcr.pixCraftException;
  * again, so calls may come in any order, and a setting holds from the next call on. Once the stream has thrown an
  * exception, every call that needs it fails.
  *
+ * <p>With {@link #MODE_TILE} a call holds only its own tile. It finds every tile-part of that tile, wherever the
+ * code stream puts it, and passes over those of other tiles by their lengths, so decoding every tile reads the input
+ * once for each. After seeking to the start it only reads on and seeks forward, unless the last tile-part has no
+ * length: that one is read past its end, and the stream is sent back to the EOC marker within what it has just
+ * delivered. So a source that cannot go back may serve it through a {@code seek} that opens the source again for the
+ * file's start, skips ahead for a later position, and throws otherwise. Decoding the whole picture seeks back once
+ * in a call where a tile has several tile-parts or their count is missing, to count them ahead, and such a stream
+ * then fails.
+ *
  * <p>Samples arrive as the code stream has them. Palette, channel-definition and colour boxes are listed by
  * {@link #decode_box_size} but not applied.
  */

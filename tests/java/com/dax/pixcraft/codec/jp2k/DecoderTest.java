@@ -10,11 +10,15 @@ import com.dax.pixcraft.pxcr.pixCraftException;
 import com.dax.pixcraft.testing.MemoryStream;
 import com.dax.pixcraft.testing.Pictures;
 import java.io.ByteArrayInputStream;
+import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.io.OutputStream;
+import java.nio.ByteBuffer;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.Comparator;
 import java.util.List;
 import java.util.function.IntUnaryOperator;
 import org.junit.jupiter.api.AfterEach;
@@ -25,7 +29,7 @@ import org.junit.jupiter.api.io.TempDir;
 class DecoderTest {
   private static final int WIDTH = 50, HEIGHT = 40, TILE = 32;
   private static final Image PICTURE = Pictures.noise(3, WIDTH, HEIGHT);
-  private static byte[] file;
+  private static byte[] file, interleaved;
 
   private int decoder = decode_init(new MemoryStream(file), 0);
 
@@ -38,6 +42,53 @@ class DecoderTest {
     String[] command = "opj_compress -i in.ppm -o out.jp2 -t 32,32 -n 4 -r 5,1 -p RPCL -b 32,16 -M 8 -SOP".split(" ");
     assertEquals(0, new ProcessBuilder(command).directory(folder.toFile()).start().waitFor());
     file = Files.readAllBytes(folder.resolve("out.jp2"));
+    command = "opj_compress -i in.ppm -o parts.j2k -t 32,32 -n 3 -TP R".split(" ");
+    assertEquals(0, new ProcessBuilder(command).directory(folder.toFile()).start().waitFor());
+    interleaved = interleave(Files.readAllBytes(folder.resolve("parts.j2k")));
+  }
+
+  /** Tile-part 0 of every tile, then tile-part 1 of every tile, and so on. */
+  private static byte[] interleave(byte[] stream) {
+    ByteBuffer in = ByteBuffer.wrap(stream);
+    int start = 2;
+    while (in.getShort(start) != (short) 0xFF90) start += 2 + (in.getShort(start + 2) & 0xFFFF);
+    List<int[]> parts = new ArrayList<>();  // index, start, length
+    for (int at = start; in.getShort(at) == (short) 0xFF90; at += in.getInt(at + 6)) {
+      parts.add(new int[] {stream[at + 10], at, in.getInt(at + 6)});
+    }
+    parts.sort(Comparator.comparingInt(part -> part[0]));
+    ByteArrayOutputStream out = new ByteArrayOutputStream();
+    out.write(stream, 0, start);
+    for (int[] part : parts) out.write(stream, part[1], part[2]);
+    out.write(stream, stream.length - 2, 2);
+    return out.toByteArray();
+  }
+
+  /** A source that cannot go back, which serves by opening again for its start and skipping ahead. */
+  static final class ForwardOnlyStream {
+    private final byte[] content;
+    private ByteArrayInputStream in;
+    private long position;
+
+    ForwardOnlyStream(byte[] content) {
+      this.content = content;
+      seek(0);
+    }
+
+    public int read(byte[] buffer, int offset, int count) {
+      int delivered = in.read(buffer, offset, count);
+      position += Math.max(delivered, 0);
+      return delivered;
+    }
+
+    public void seek(long target) {
+      if (target == 0) {
+        in = new ByteArrayInputStream(content);
+        position = 0;
+      }
+      if (target < position) throw new UnsupportedOperationException("back to " + target);
+      position += in.skip(target - position);
+    }
   }
 
   @AfterEach
@@ -113,6 +164,21 @@ class DecoderTest {
     for (int i = 0; i < planes.length; i++) {
       assertEquals(samples(PICTURE)[i], planes[i % 3 * WIDTH * HEIGHT + i / 3]);
     }
+  }
+
+  @Test
+  void decodesEachTileOfInterleavedTilePartsFromAStreamThatOnlyGoesForward() {
+    reopen(new ForwardOnlyStream(interleaved), 0);
+    decode_set_mode(decoder, MODE_TILE);
+    byte[] picture = new byte[3 * WIDTH * HEIGHT];
+    for (int tile = 3; tile >= 0; tile--) {
+      int x = tile % 2 * TILE, y = tile / 2 * TILE;
+      Image image = new Image(Image.TYPE_U8, 3, Math.min(TILE, WIDTH - x), Math.min(TILE, HEIGHT - y), 3 * WIDTH,
+          picture);
+      image.offset = 3 * (y * WIDTH + x);
+      assertEquals(0, decodeInto(tile, image));
+    }
+    assertArrayEquals(samples(PICTURE), picture);
   }
 
   @Test
