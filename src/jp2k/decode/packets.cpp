@@ -241,9 +241,10 @@ bool skip_marker(jpc_byte_reader& in, int code, size_t size) {
 }
 
 // The current packet of the tile's order. Headers and data may be one reader. Sets `marked` when its header,
-// or a codeword segment that it gives whole, holds a marker.
+// or a codeword segment that it gives whole, holds a marker; `suspect` says that an earlier packet of the
+// tile-part did.
 packet_status jpc_dec_decode_packet(jpc_decoding_tile& tile, jpc_byte_reader& headers, jpc_byte_reader& data,
-                                    bool wanted, bool& marked) {
+                                    bool wanted, bool suspect, bool& marked) {
   if (tile.packet_style & JPC_STYLE_SOP) skip_marker(data, JPC_MARKER_SOP, JPC_SOP_SIZE);
   jpc_decoding_resolution& resolution = tile.resolutions[tile.order.owner];
   const int32_t first_piece = tile.pieces.size();
@@ -252,11 +253,12 @@ packet_status jpc_dec_decode_packet(jpc_decoding_tile& tile, jpc_byte_reader& he
   if (const packet_status status = read_header(header, resolution); status != PACKET_OK) return status;
   // The header's bytes end on a byte boundary, and never on an 0xFF, whose next byte is always its own.
   marked = holds_marker(header_start.first(header_start.size() - headers.rest.size())) || marked;
-  // A header that the style ends in EPH and that does not end there has been read out of step; the other
-  // decoders refuse it too. SOP is left optional: it stands before the header, which is read the same
-  // either way.
-  if (tile.packet_style & JPC_STYLE_EPH && !skip_marker(headers, JPC_MARKER_EPH, JPC_MARKER_SIZE))
-    return PACKET_DAMAGED;
+  // SOP and EPH are optional even where the style announces them: some encoders leave EPH out of a few
+  // headers, and the header reads the same either way. But after a marker in the tile-part's packets, a
+  // missing EPH shows that the headers are being read out of step.
+  const bool ended =
+      !(tile.packet_style & JPC_STYLE_EPH) || skip_marker(headers, JPC_MARKER_EPH, JPC_MARKER_SIZE);
+  if (!ended && (marked || suspect)) return PACKET_DAMAGED;
 
   if (wanted) {
     marked = attach_body(tile, first_piece, data) || marked;
@@ -333,7 +335,8 @@ jpc_packets_status jpc_dec_decodepkts(jpc_decoding_tile& tile, jpc_byte_reader& 
     }
     const bool wanted = tile.order.layer < limits.maxlyrs && tile.order.resolution <= limits.maxlvls;
     const jpc_byte_reader before = data;
-    const packet_status status = jpc_dec_decode_packet(tile, headers, data, wanted, marked);
+    const packet_status status =
+        jpc_dec_decode_packet(tile, headers, data, wanted, first_marked.has_value(), marked);
     if (marked && whole && !first_marked) first_marked = before;
     if (status != PACKET_OK) return status == PACKET_NO_MEMORY ? JPC_PACKETS_NO_MEMORY : damaged();
     ++packet_count;

@@ -372,6 +372,8 @@ TEST_F(Jp2kStructure, AMarkerWithinAPacketIsDamageWhereThePacketsAfterItDoNotRea
          at_end_of_first_packet(s, {0xFF, 0xA0, 0x00, 0x04, 0x12, 0x34, 0x56, 0x78}, true);
        },
        false},
+      // Some encoders leave out an EPH that the style announces; without a marker in the packets, that
+      // shows no damage.
       {"a header without the EPH that the style announces",
        [](code_stream& s) {
          byte_string& data = s.parts[1].data;
@@ -379,7 +381,7 @@ TEST_F(Jp2kStructure, AMarkerWithinAPacketIsDamageWhereThePacketsAfterItDoNotRea
          const auto at = std::search(data.begin(), data.end(), eph.begin(), eph.end());
          data.erase(at, at + 2);
        },
-       false},
+       true},
   };
   for (const auto& [what, apply, decodes] : cases) {
     const pxcr_image_ptr image = jp2k_source(varied({what, apply})).image();
