@@ -84,7 +84,7 @@ int jpc_enc_encode_tile(jpc_encoder& encoder, const jp2k_encode_input& input, in
   if (!jpc_enc_import_samples(tile, config, input) || !jpc_enc_tile_partition(tile, config)) return -1;
   const heap_array<int64_t> budgets = jpc_enc_layer_budgets(encoder.shares, config, encoder.headers, tile);
   if (!budgets || !jpc_t1_encode_tile(encoder, tile, budgets)) return -1;
-  jpc_enc_allocate_layers(tile, budgets, !config.tiles.integer_mode);
+  if (!jpc_enc_allocate_layers(tile, budgets, !config.tiles.integer_mode)) return -1;
 
   encoder.tiles_written[tile_number] = true;
   if (write_tile_part(encoder, tile)) return 0;

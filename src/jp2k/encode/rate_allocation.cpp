@@ -24,6 +24,23 @@ struct slope_range {
   double high = 0;
 };
 
+// Where a threshold cuts each block: after its last pass that meets it. On a block's hull the slopes fall, and
+// every other pass has OFF_THE_HULL or NO_GAIN, so that a search of the hull finds the cut without walking the
+// passes. A small tile is tried at up to 32 thresholds for each layer, and walking all its passes for each
+// took longer than the packets that the trials measure.
+struct block_cuts {
+  int32_t first_hull = 0;  // in the tile's hull arrays
+  int32_t hull_passes = 0;
+  int32_t gaining_end = 0;  // 1 + the last pass that removes any distortion
+  int32_t end = 0;          // of the passes that the last threshold counted gives the layer
+};
+
+struct tile_cuts {
+  heap_array<block_cuts> blocks{};  // in the order of the tile's code blocks
+  heap_array<double> hull_slopes{};
+  heap_array<int32_t> hull_ends{};  // 1 + the index of each hull pass
+};
+
 // Returns bounds for the search that lie just outside all slopes on the hulls.
 slope_range build_hulls(jpc_encoding_tile& tile) {
   slope_range range;
@@ -36,24 +53,69 @@ slope_range build_hulls(jpc_encoding_tile& tile) {
   return {range.low - 1, range.high + 1};
 }
 
+// After the hulls are built. False when memory runs out.
+bool find_cuts(tile_cuts& cuts, const jpc_encoding_tile& tile) {
+  int64_t passes = 0;
+  for (const jpc_encoding_code_block& block : tile.code_blocks) passes += block.coded.passes.size();
+  cuts.blocks = heap_array_new<block_cuts>(tile.code_blocks.size());
+  cuts.hull_slopes = heap_array_new<double>(passes);
+  cuts.hull_ends = heap_array_new<int32_t>(passes);
+  if (!cuts.blocks || !cuts.hull_slopes || !cuts.hull_ends) return false;
+  int32_t hull = 0;
+  for (int64_t index = 0; index < tile.code_blocks.size(); ++index) {
+    const heap_array<jpc_coding_pass>& block_passes = tile.code_blocks[index].coded.passes;
+    block_cuts& cut = cuts.blocks[index] = {.first_hull = hull};
+    for (int32_t pass = 0; pass < block_passes.size(); ++pass) {
+      const double slope = block_passes[pass].slope;
+      if (slope != NO_GAIN) cut.gaining_end = pass + 1;
+      if (slope <= 0) continue;
+      cuts.hull_slopes[hull] = slope;
+      cuts.hull_ends[hull++] = pass + 1;
+    }
+    cut.hull_passes = hull - cut.first_hull;
+  }
+  return true;
+}
+
+// 1 + the last pass of the block whose slope meets the threshold, 0 when none does.
+int32_t cut_at(const tile_cuts& cuts, const block_cuts& cut, int32_t passes, double threshold) {
+  if (threshold <= NO_GAIN) return passes;
+  if (threshold <= OFF_THE_HULL) return cut.gaining_end;
+  const double* slopes = cuts.hull_slopes.begin() + cut.first_hull;
+  const auto met = std::partition_point(slopes, slopes + cut.hull_passes,
+                                        [&](double slope) { return slope >= threshold; });
+  return met == slopes ? 0 : cuts.hull_ends[cut.first_hull + (met - slopes) - 1];
+}
+
 struct layer_load {
   int64_t passes = 0;
   int64_t body_bytes = 0;
 };
 
-// Gives the layer the unsent passes of each block up to its last that meets the threshold.
-layer_load assign_passes(jpc_encoding_tile& tile, int32_t layer, double threshold) {
+// Counts the unsent passes of each block up to its last that meets the threshold, which the layer would take.
+layer_load count_passes(tile_cuts& cuts, const jpc_encoding_tile& tile, double threshold) {
   layer_load load;
-  for (const jpc_encoding_code_block& block : tile.code_blocks) {
+  for (int64_t index = 0; index < tile.code_blocks.size(); ++index) {
+    const jpc_encoding_code_block& block = tile.code_blocks[index];
     const heap_array<jpc_coding_pass>& passes = block.coded.passes;
     const int32_t first = block.progress.passes_sent;
-    int32_t end = passes.size();
-    for (; end > first && passes[end - 1].slope < threshold; --end) passes[end - 1].layer = -1;
-    for (int32_t pass = first; pass < end; ++pass) passes[pass].layer = layer;
-    load.passes += end - first;
-    if (end > first) load.body_bytes += passes[end - 1].end - passes[first].start;
+    block_cuts& cut = cuts.blocks[index];
+    cut.end = std::max(first, cut_at(cuts, cut, passes.size(), threshold));
+    load.passes += cut.end - first;
+    if (cut.end > first) load.body_bytes += passes[cut.end - 1].end - passes[first].start;
   }
   return load;
+}
+
+// Gives the layer the passes that were counted last, and -1 to the unsent ones after them.
+void assign_passes(const tile_cuts& cuts, jpc_encoding_tile& tile, int32_t layer) {
+  for (int64_t index = 0; index < tile.code_blocks.size(); ++index) {
+    const jpc_encoding_code_block& block = tile.code_blocks[index];
+    const heap_array<jpc_coding_pass>& passes = block.coded.passes;
+    const int32_t end = cuts.blocks[index].end;
+    for (int32_t pass = block.progress.passes_sent; pass < passes.size(); ++pass)
+      passes[pass].layer = pass < end ? layer : -1;
+  }
 }
 
 // The trials of one layer. A lower threshold only ever adds passes, so their number tells whether a trial
@@ -65,10 +127,13 @@ struct layer_trials {
   int64_t passes_of_last_miss = -1;
 };
 
-bool layer_fits(jpc_encoding_tile& tile, layer_trials& trials, double threshold) {
-  const layer_load load = assign_passes(tile, trials.layer, threshold);
+bool layer_fits(tile_cuts& cuts, jpc_encoding_tile& tile, layer_trials& trials, double threshold) {
+  const layer_load load = count_passes(cuts, tile, threshold);
   if (load.passes == trials.passes_of_last_fit) return true;
-  if (load.passes == trials.passes_of_last_miss || load.body_bytes > trials.room) return false;
+  // Every packet takes a byte of header at least, besides its markers.
+  const int64_t least_bytes = load.body_bytes + jpc_enc_least_empty_layer_size(tile);
+  if (load.passes == trials.passes_of_last_miss || least_bytes > trials.room) return false;
+  assign_passes(cuts, tile, trials.layer);
   const bool fits = jpc_enc_layer_size(tile, trials.layer) <= trials.room;
   jpc_enc_restore_packet_state(tile);
   (fits ? trials.passes_of_last_fit : trials.passes_of_last_miss) = load.passes;
@@ -76,13 +141,14 @@ bool layer_fits(jpc_encoding_tile& tile, layer_trials& trials, double threshold)
 }
 
 // The lowest threshold that bisection finds to fit, or every pass where asked and these fit.
-double search_threshold(jpc_encoding_tile& tile, layer_trials trials, slope_range range, bool whole_first) {
+double search_threshold(tile_cuts& cuts, jpc_encoding_tile& tile, layer_trials trials, slope_range range,
+                        bool whole_first) {
   jpc_enc_save_packet_state(tile);
-  if (whole_first && layer_fits(tile, trials, EVERY_PASS)) return EVERY_PASS;
+  if (whole_first && layer_fits(cuts, tile, trials, EVERY_PASS)) return EVERY_PASS;
   double best = NO_PASS;
   for (int trial = 0; trial < MAX_TRIALS; ++trial) {
     const double threshold = (range.low + range.high) / 2;
-    if (layer_fits(tile, trials, threshold)) {
+    if (layer_fits(cuts, tile, trials, threshold)) {
       range.high = best = threshold;
     } else {
       range.low = threshold;
@@ -121,20 +187,26 @@ void jpc_enc_rd_hull(std::span<jpc_coding_pass> passes) {
   }
 }
 
-void jpc_enc_allocate_layers(jpc_encoding_tile& tile, std::span<const int64_t> budgets, bool whole_first) {
+bool jpc_enc_allocate_layers(jpc_encoding_tile& tile, std::span<const int64_t> budgets, bool whole_first) {
   if (budgets[0] == JPC_UNLIMITED) {
-    assign_passes(tile, 0, EVERY_PASS);
-    return;
+    for (const jpc_encoding_code_block& block : tile.code_blocks) {
+      for (jpc_coding_pass& pass : block.coded.passes) pass.layer = 0;
+    }
+    return true;
   }
   const slope_range range = build_hulls(tile);
+  tile_cuts cuts;
+  if (!find_cuts(cuts, tile)) return false;
   jpc_enc_reset_packet_state(tile);
   int64_t used = 0;
   for (int32_t layer = 0; layer < std::ssize(budgets); ++layer) {
     const int64_t budget = usable_budget(tile, budgets, layer);
     const double threshold = budget == JPC_UNLIMITED
                                  ? EVERY_PASS
-                                 : search_threshold(tile, {layer, budget - used}, range, whole_first);
-    assign_passes(tile, layer, threshold);
+                                 : search_threshold(cuts, tile, {layer, budget - used}, range, whole_first);
+    count_passes(cuts, tile, threshold);
+    assign_passes(cuts, tile, layer);
     used += jpc_enc_layer_size(tile, layer);
   }
+  return true;
 }
