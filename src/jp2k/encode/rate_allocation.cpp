@@ -32,13 +32,23 @@ struct block_cuts {
   int32_t first_hull = 0;  // in the tile's hull arrays
   int32_t hull_passes = 0;
   int32_t gaining_end = 0;  // 1 + the last pass that removes any distortion
+  int32_t hull_met = 0;     // hull passes that met the last positive threshold, from which the next is sought
   int32_t end = 0;          // of the passes that the last threshold counted gives the layer
+  int32_t measured_end = -1;  // of those that the last measured trial gave it
+};
+
+// Between the trials of a layer only the blocks whose cut moves change their packets. The others keep the
+// bytes that they were measured with, as every trial starts from the same state.
+struct packet_trial {
+  std::span<jpc_encoding_precinct> bands{};
+  int64_t bytes = -1;  // not measured in this layer yet
 };
 
 struct tile_cuts {
   heap_array<block_cuts> blocks{};  // in the order of the tile's code blocks
   heap_array<double> hull_slopes{};
   heap_array<int32_t> hull_ends{};  // 1 + the index of each hull pass
+  heap_array<packet_trial> packets{};
 };
 
 // Returns bounds for the search that lie just outside all slopes on the hulls.
@@ -60,7 +70,15 @@ bool find_cuts(tile_cuts& cuts, const jpc_encoding_tile& tile) {
   cuts.blocks = heap_array_new<block_cuts>(tile.code_blocks.size());
   cuts.hull_slopes = heap_array_new<double>(passes);
   cuts.hull_ends = heap_array_new<int32_t>(passes);
-  if (!cuts.blocks || !cuts.hull_slopes || !cuts.hull_ends) return false;
+  cuts.packets = heap_array_new<packet_trial>(jpc_enc_tile_packet_count(tile));
+  if (!cuts.blocks || !cuts.hull_slopes || !cuts.hull_ends || !cuts.packets) return false;
+  packet_trial* packet = cuts.packets.begin();
+  for (const jpc_encoding_tile_component& component : tile.components) {
+    for (const jpc_encoding_resolution& resolution : component.resolutions) {
+      for (int64_t precinct = 0; precinct < resolution.layout.precincts.count(); ++precinct)
+        *packet++ = {jpc_enc_precinct_bands(resolution, precinct)};
+    }
+  }
   int32_t hull = 0;
   for (int64_t index = 0; index < tile.code_blocks.size(); ++index) {
     const heap_array<jpc_coding_pass>& block_passes = tile.code_blocks[index].coded.passes;
@@ -77,14 +95,16 @@ bool find_cuts(tile_cuts& cuts, const jpc_encoding_tile& tile) {
   return true;
 }
 
-// 1 + the last pass of the block whose slope meets the threshold, 0 when none does.
-int32_t cut_at(const tile_cuts& cuts, const block_cuts& cut, int32_t passes, double threshold) {
+// 1 + the last pass of the block whose slope meets the threshold, 0 when none does. The trials' thresholds
+// close in on each other, so that the search starts where the last one ended.
+int32_t cut_at(const tile_cuts& cuts, block_cuts& cut, int32_t passes, double threshold) {
   if (threshold <= NO_GAIN) return passes;
   if (threshold <= OFF_THE_HULL) return cut.gaining_end;
   const double* slopes = cuts.hull_slopes.begin() + cut.first_hull;
-  const auto met = std::partition_point(slopes, slopes + cut.hull_passes,
-                                        [&](double slope) { return slope >= threshold; });
-  return met == slopes ? 0 : cuts.hull_ends[cut.first_hull + (met - slopes) - 1];
+  int32_t& met = cut.hull_met;
+  while (met > 0 && slopes[met - 1] < threshold) --met;
+  while (met < cut.hull_passes && slopes[met] >= threshold) ++met;
+  return met == 0 ? 0 : cuts.hull_ends[cut.first_hull + met - 1];
 }
 
 struct layer_load {
@@ -118,6 +138,29 @@ void assign_passes(const tile_cuts& cuts, jpc_encoding_tile& tile, int32_t layer
   }
 }
 
+bool cut_moved(const tile_cuts& cuts, const jpc_encoding_tile& tile, const packet_trial& packet) {
+  for (const jpc_encoding_precinct& precinct : packet.bands) {
+    for (const jpc_encoding_code_block& block : precinct.code_blocks) {
+      const block_cuts& cut = cuts.blocks[&block - tile.code_blocks.begin()];
+      if (cut.end != cut.measured_end) return true;
+    }
+  }
+  return false;
+}
+
+// The bytes of the layer's packets with the passes that were counted last, from the saved state, which this
+// leaves to be restored.
+int64_t trial_layer_size(tile_cuts& cuts, jpc_encoding_tile& tile, int32_t layer) {
+  int64_t bytes = 0;
+  for (packet_trial& packet : cuts.packets) {
+    if (packet.bytes < 0 || cut_moved(cuts, tile, packet))
+      packet.bytes = jpc_enc_packet_size(tile, packet.bands, layer);
+    bytes += packet.bytes;
+  }
+  for (block_cuts& cut : cuts.blocks) cut.measured_end = cut.end;
+  return bytes;
+}
+
 // The trials of one layer. A lower threshold only ever adds passes, so their number tells whether a trial
 // repeats an earlier one, as most of the later ones do.
 struct layer_trials {
@@ -134,7 +177,7 @@ bool layer_fits(tile_cuts& cuts, jpc_encoding_tile& tile, layer_trials& trials, 
   const int64_t least_bytes = load.body_bytes + jpc_enc_least_empty_layer_size(tile);
   if (load.passes == trials.passes_of_last_miss || least_bytes > trials.room) return false;
   assign_passes(cuts, tile, trials.layer);
-  const bool fits = jpc_enc_layer_size(tile, trials.layer) <= trials.room;
+  const bool fits = trial_layer_size(cuts, tile, trials.layer) <= trials.room;
   jpc_enc_restore_packet_state(tile);
   (fits ? trials.passes_of_last_fit : trials.passes_of_last_miss) = load.passes;
   return fits;
@@ -144,6 +187,7 @@ bool layer_fits(tile_cuts& cuts, jpc_encoding_tile& tile, layer_trials& trials, 
 double search_threshold(tile_cuts& cuts, jpc_encoding_tile& tile, layer_trials trials, slope_range range,
                         bool whole_first) {
   jpc_enc_save_packet_state(tile);
+  for (packet_trial& packet : cuts.packets) packet.bytes = -1;
   if (whole_first && layer_fits(cuts, tile, trials, EVERY_PASS)) return EVERY_PASS;
   double best = NO_PASS;
   for (int trial = 0; trial < MAX_TRIALS; ++trial) {
