@@ -22,9 +22,9 @@ struct jpc_encoder_component_config {
   uint8_t guard_bits = 0;     // at most JPC_MAX_GUARD_BITS
 };
 
-// A level's synthesis norms do not depend on the levels above it, so that one measurement, for the most levels
-// of any component, serves every tile component. Measured for each of them, they took longer than all else
-// that planning a small tile does.
+// A level's synthesis norms do not depend on the levels above it, so that one measurement, for the most
+// levels of any component, serves every tile component. Measured for each of them, they took longer than all
+// else that planning a small tile does.
 struct jpc_measured_norms {
   jpc_synthesis_norms norms{};
   int levels = 0;
@@ -39,7 +39,7 @@ struct jpc_encoder_tile_config {
   heap_array<int32_t> layer_rates{};  // of all layers but the last: fixed-point, increasing, not negative
   jpc_encoder_component_config defaults{};
   heap_array<std::optional<jpc_encoder_component_config>> overrides{};  // one for each component
-  jpc_measured_norms norms{};                                            // of the tiles' wavelet
+  jpc_measured_norms norms{};                                           // of the tiles' wavelet
 
   int32_t layer_count() const { return layer_rates.size() + 1; }
 };

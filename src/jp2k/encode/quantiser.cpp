@@ -75,7 +75,8 @@ bool jpc_enc_plan_bands(jpc_band_plan& plan, const jpc_encoder_component_config&
   const int32_t count = 3 * tree.levels + 1;
   plan.bands = heap_array_new<jpc_subband_info>(count);
   plan.steps = heap_array_new<jpc_encoding_step>(count);
-  if (!plan.bands || !plan.steps || !list_weighted_bands(tree, norms, rect, plan.bands, weighting)) return false;
+  if (!plan.bands || !plan.steps || !list_weighted_bands(tree, norms, rect, plan.bands, weighting))
+    return false;
 
   plan.quantisation = {reversible ? JPC_QUANT_NONE : JPC_QUANT_EXPOUNDED, config.guard_bits, count};
   for (int32_t index = 0; index < count; ++index) {

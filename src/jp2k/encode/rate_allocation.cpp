@@ -24,12 +24,12 @@ struct slope_range {
   double high = 0;
 };
 
-// Where a threshold cuts each block: after its last pass that meets it. On a block's hull the slopes fall, and
-// every other pass has OFF_THE_HULL or NO_GAIN, so that a search of the hull finds the cut without walking the
-// passes. A small tile is tried at up to 32 thresholds for each layer, and walking all its passes for each
-// took longer than the packets that the trials measure.
+// Where a threshold cuts each block: after its last pass that meets it. On a block's hull the slopes fall,
+// and every other pass has OFF_THE_HULL or NO_GAIN, so that a search of the hull finds the cut without
+// walking the passes. A small tile is tried at up to 32 thresholds for each layer, and walking all its passes
+// for each took longer than the packets that the trials measure.
 struct block_cuts {
-  int32_t first_hull = 0;  // in the tile's hull arrays
+  int64_t first_hull = 0;  // in the tile's hull arrays
   int32_t hull_passes = 0;
   int32_t gaining_end = 0;  // 1 + the last pass that removes any distortion
   int32_t hull_met = 0;     // hull passes that met the last positive threshold, from which the next is sought
@@ -49,6 +49,7 @@ struct tile_cuts {
   heap_array<double> hull_slopes{};
   heap_array<int32_t> hull_ends{};  // 1 + the index of each hull pass
   heap_array<packet_trial> packets{};
+  int64_t least_layer_bytes = 0;  // every packet takes a byte of header at least, besides its markers
 };
 
 // Returns bounds for the search that lie just outside all slopes on the hulls.
@@ -72,6 +73,7 @@ bool find_cuts(tile_cuts& cuts, const jpc_encoding_tile& tile) {
   cuts.hull_ends = heap_array_new<int32_t>(passes);
   cuts.packets = heap_array_new<packet_trial>(jpc_enc_tile_packet_count(tile));
   if (!cuts.blocks || !cuts.hull_slopes || !cuts.hull_ends || !cuts.packets) return false;
+  cuts.least_layer_bytes = jpc_enc_least_empty_layer_size(tile);
   packet_trial* packet = cuts.packets.begin();
   for (const jpc_encoding_tile_component& component : tile.components) {
     for (const jpc_encoding_resolution& resolution : component.resolutions) {
@@ -79,7 +81,7 @@ bool find_cuts(tile_cuts& cuts, const jpc_encoding_tile& tile) {
         *packet++ = {jpc_enc_precinct_bands(resolution, precinct)};
     }
   }
-  int32_t hull = 0;
+  int64_t hull = 0;
   for (int64_t index = 0; index < tile.code_blocks.size(); ++index) {
     const heap_array<jpc_coding_pass>& block_passes = tile.code_blocks[index].coded.passes;
     block_cuts& cut = cuts.blocks[index] = {.first_hull = hull};
@@ -90,7 +92,7 @@ bool find_cuts(tile_cuts& cuts, const jpc_encoding_tile& tile) {
       cuts.hull_slopes[hull] = slope;
       cuts.hull_ends[hull++] = pass + 1;
     }
-    cut.hull_passes = hull - cut.first_hull;
+    cut.hull_passes = static_cast<int32_t>(hull - cut.first_hull);
   }
   return true;
 }
@@ -173,8 +175,7 @@ struct layer_trials {
 bool layer_fits(tile_cuts& cuts, jpc_encoding_tile& tile, layer_trials& trials, double threshold) {
   const layer_load load = count_passes(cuts, tile, threshold);
   if (load.passes == trials.passes_of_last_fit) return true;
-  // Every packet takes a byte of header at least, besides its markers.
-  const int64_t least_bytes = load.body_bytes + jpc_enc_least_empty_layer_size(tile);
+  const int64_t least_bytes = load.body_bytes + cuts.least_layer_bytes;
   if (load.passes == trials.passes_of_last_miss || least_bytes > trials.room) return false;
   assign_passes(cuts, tile, trials.layer);
   const bool fits = trial_layer_size(cuts, tile, trials.layer) <= trials.room;
