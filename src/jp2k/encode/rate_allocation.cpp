@@ -24,6 +24,11 @@ struct slope_range {
   double high = 0;
 };
 
+struct block_cut {
+  int32_t passes = 0;
+  int32_t bytes = 0;
+};
+
 // Where a threshold cuts each block: after its last pass that meets it. On a block's hull the slopes fall,
 // and every other pass has OFF_THE_HULL or NO_GAIN, so that a search of the hull finds the cut without
 // walking the passes. A small tile is tried at up to 32 thresholds for each layer, and walking all its passes
@@ -31,9 +36,14 @@ struct slope_range {
 struct block_cuts {
   int64_t first_hull = 0;  // in the tile's hull arrays
   int32_t hull_passes = 0;
-  int32_t gaining_end = 0;  // 1 + the last pass that removes any distortion
-  int32_t hull_met = 0;     // hull passes that met the last positive threshold, from which the next is sought
-  int32_t end = 0;          // of the passes that the last threshold counted gives the layer
+  int32_t hull_met = 0;  // hull passes that met the last positive threshold, from which the next is sought
+  // Each cut is a pass count and the bytes of those passes: at the last pass that removes any distortion, and
+  // at the last pass.
+  block_cut gaining{};
+  block_cut whole{};
+  block_cut first{};          // the unsent passes start here, as the layer's trials do
+  int32_t end = 0;            // of the passes that the last threshold counted gives the layer
+  int32_t marked_end = 0;     // of those that have the layer now; the later ones have -1
   int32_t measured_end = -1;  // of those that the last measured trial gave it
 };
 
@@ -47,7 +57,7 @@ struct packet_trial {
 struct tile_cuts {
   heap_array<block_cuts> blocks{};  // in the order of the tile's code blocks
   heap_array<double> hull_slopes{};
-  heap_array<int32_t> hull_ends{};  // 1 + the index of each hull pass
+  heap_array<block_cut> hull_cuts{};  // after each hull pass
   heap_array<packet_trial> packets{};
   int64_t least_layer_bytes = 0;  // every packet takes a byte of header at least, besides its markers
 };
@@ -70,9 +80,9 @@ bool find_cuts(tile_cuts& cuts, const jpc_encoding_tile& tile) {
   for (const jpc_encoding_code_block& block : tile.code_blocks) passes += block.coded.passes.size();
   cuts.blocks = heap_array_new<block_cuts>(tile.code_blocks.size());
   cuts.hull_slopes = heap_array_new<double>(passes);
-  cuts.hull_ends = heap_array_new<int32_t>(passes);
+  cuts.hull_cuts = heap_array_new<block_cut>(passes);
   cuts.packets = heap_array_new<packet_trial>(jpc_enc_tile_packet_count(tile));
-  if (!cuts.blocks || !cuts.hull_slopes || !cuts.hull_ends || !cuts.packets) return false;
+  if (!cuts.blocks || !cuts.hull_slopes || !cuts.hull_cuts || !cuts.packets) return false;
   cuts.least_layer_bytes = jpc_enc_least_empty_layer_size(tile);
   packet_trial* packet = cuts.packets.begin();
   for (const jpc_encoding_tile_component& component : tile.components) {
@@ -86,27 +96,28 @@ bool find_cuts(tile_cuts& cuts, const jpc_encoding_tile& tile) {
     const heap_array<jpc_coding_pass>& block_passes = tile.code_blocks[index].coded.passes;
     block_cuts& cut = cuts.blocks[index] = {.first_hull = hull};
     for (int32_t pass = 0; pass < block_passes.size(); ++pass) {
-      const double slope = block_passes[pass].slope;
-      if (slope != NO_GAIN) cut.gaining_end = pass + 1;
-      if (slope <= 0) continue;
-      cuts.hull_slopes[hull] = slope;
-      cuts.hull_ends[hull++] = pass + 1;
+      const jpc_coding_pass& coded = block_passes[pass];
+      cut.whole = {pass + 1, coded.end};
+      if (coded.slope != NO_GAIN) cut.gaining = cut.whole;
+      if (coded.slope <= 0) continue;
+      cuts.hull_slopes[hull] = coded.slope;
+      cuts.hull_cuts[hull++] = cut.whole;
     }
     cut.hull_passes = static_cast<int32_t>(hull - cut.first_hull);
   }
   return true;
 }
 
-// 1 + the last pass of the block whose slope meets the threshold, 0 when none does. The trials' thresholds
-// close in on each other, so that the search starts where the last one ended.
-int32_t cut_at(const tile_cuts& cuts, block_cuts& cut, int32_t passes, double threshold) {
-  if (threshold <= NO_GAIN) return passes;
-  if (threshold <= OFF_THE_HULL) return cut.gaining_end;
+// After the last pass of the block whose slope meets the threshold, none when none does. The trials'
+// thresholds close in on each other, so that the search starts where the last one ended.
+block_cut cut_at(const tile_cuts& cuts, block_cuts& cut, double threshold) {
+  if (threshold <= NO_GAIN) return cut.whole;
+  if (threshold <= OFF_THE_HULL) return cut.gaining;
   const double* slopes = cuts.hull_slopes.begin() + cut.first_hull;
   int32_t& met = cut.hull_met;
   while (met > 0 && slopes[met - 1] < threshold) --met;
   while (met < cut.hull_passes && slopes[met] >= threshold) ++met;
-  return met == 0 ? 0 : cuts.hull_ends[cut.first_hull + met - 1];
+  return met == 0 ? block_cut{} : cuts.hull_cuts[cut.first_hull + met - 1];
 }
 
 struct layer_load {
@@ -114,29 +125,40 @@ struct layer_load {
   int64_t body_bytes = 0;
 };
 
-// Counts the unsent passes of each block up to its last that meets the threshold, which the layer would take.
-layer_load count_passes(tile_cuts& cuts, const jpc_encoding_tile& tile, double threshold) {
-  layer_load load;
+// Before the trials of each layer: the passes that earlier layers have not taken all have -1.
+void start_layer(tile_cuts& cuts, const jpc_encoding_tile& tile) {
   for (int64_t index = 0; index < tile.code_blocks.size(); ++index) {
     const jpc_encoding_code_block& block = tile.code_blocks[index];
-    const heap_array<jpc_coding_pass>& passes = block.coded.passes;
     const int32_t first = block.progress.passes_sent;
     block_cuts& cut = cuts.blocks[index];
-    cut.end = std::max(first, cut_at(cuts, cut, passes.size(), threshold));
-    load.passes += cut.end - first;
-    if (cut.end > first) load.body_bytes += passes[cut.end - 1].end - passes[first].start;
+    cut.first = {first, first < block.coded.passes.size() ? block.coded.passes[first].start : 0};
+    cut.marked_end = first;
+  }
+}
+
+// Counts the unsent passes of each block up to its last that meets the threshold, which the layer would take.
+layer_load count_passes(tile_cuts& cuts, double threshold) {
+  layer_load load;
+  for (block_cuts& cut : cuts.blocks) {
+    const block_cut met = cut_at(cuts, cut, threshold);
+    cut.end = std::max(cut.first.passes, met.passes);
+    if (cut.end == cut.first.passes) continue;
+    load.passes += cut.end - cut.first.passes;
+    load.body_bytes += met.bytes - cut.first.bytes;
   }
   return load;
 }
 
-// Gives the layer the passes that were counted last, and -1 to the unsent ones after them.
-void assign_passes(const tile_cuts& cuts, jpc_encoding_tile& tile, int32_t layer) {
+// Gives the layer the passes that were counted last, and -1 to the unsent ones after them, where they have
+// changed.
+void assign_passes(tile_cuts& cuts, jpc_encoding_tile& tile, int32_t layer) {
   for (int64_t index = 0; index < tile.code_blocks.size(); ++index) {
-    const jpc_encoding_code_block& block = tile.code_blocks[index];
-    const heap_array<jpc_coding_pass>& passes = block.coded.passes;
-    const int32_t end = cuts.blocks[index].end;
-    for (int32_t pass = block.progress.passes_sent; pass < passes.size(); ++pass)
-      passes[pass].layer = pass < end ? layer : -1;
+    block_cuts& cut = cuts.blocks[index];
+    if (cut.end == cut.marked_end) continue;
+    const heap_array<jpc_coding_pass>& passes = tile.code_blocks[index].coded.passes;
+    for (int32_t pass = std::min(cut.end, cut.marked_end); pass < std::max(cut.end, cut.marked_end); ++pass)
+      passes[pass].layer = pass < cut.end ? layer : -1;
+    cut.marked_end = cut.end;
   }
 }
 
@@ -173,7 +195,7 @@ struct layer_trials {
 };
 
 bool layer_fits(tile_cuts& cuts, jpc_encoding_tile& tile, layer_trials& trials, double threshold) {
-  const layer_load load = count_passes(cuts, tile, threshold);
+  const layer_load load = count_passes(cuts, threshold);
   if (load.passes == trials.passes_of_last_fit) return true;
   const int64_t least_bytes = load.body_bytes + cuts.least_layer_bytes;
   if (load.passes == trials.passes_of_last_miss || least_bytes > trials.room) return false;
@@ -245,11 +267,12 @@ bool jpc_enc_allocate_layers(jpc_encoding_tile& tile, std::span<const int64_t> b
   jpc_enc_reset_packet_state(tile);
   int64_t used = 0;
   for (int32_t layer = 0; layer < std::ssize(budgets); ++layer) {
+    start_layer(cuts, tile);
     const int64_t budget = usable_budget(tile, budgets, layer);
     const double threshold = budget == JPC_UNLIMITED
                                  ? EVERY_PASS
                                  : search_threshold(cuts, tile, {layer, budget - used}, range, whole_first);
-    count_passes(cuts, tile, threshold);
+    count_passes(cuts, threshold);
     assign_passes(cuts, tile, layer);
     used += jpc_enc_layer_size(tile, layer);
   }
