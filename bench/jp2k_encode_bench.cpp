@@ -26,6 +26,8 @@ const bench_job jobs[] = {
      [](int scale) { return encode_photograph(scale, 20, 0); }},
     {"JPEG 2000 encode, 9/7 at 20:1, tiles of 256", "OpenJPEG", 0,
      [](int scale) { return encode_photograph(scale, 20, 256); }},
+    {"JPEG 2000 encode, 9/7 at 20:1, tiles of 16", "OpenJPEG", 0,
+     [](int scale) { return encode_photograph(scale, 20, 16); }},
 };
 
 }  // namespace

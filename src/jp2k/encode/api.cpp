@@ -65,7 +65,7 @@ bool jp2k_encode_start(jp2k_encoder& encoder, jp2k_picture picture) {
     return false;
   }
   jp2k_encode_apply_comp_params(config, encoder.options);
-  return jp2_write_header(encoder.boxes, encoder.stream.get()) == 0 &&
+  return jpc_enc_measure_norms(config.tiles) && jp2_write_header(encoder.boxes, encoder.stream.get()) == 0 &&
          jpc_enc_start(*encoder.code_stream) == 0;
 }
 
@@ -74,6 +74,7 @@ bool jp2k_encode_reconfigure(jp2k_encoder& encoder) {
   jpc_encoder& code_stream = *encoder.code_stream;
   if (!jpc_encode_tile_params(code_stream.config, encoder.options)) return false;
   jp2k_encode_apply_comp_params(code_stream.config, encoder.options);
+  if (!jpc_enc_measure_norms(code_stream.config.tiles)) return false;
   code_stream.headers.cod_in_tile = true;
   encoder.changed = false;
   return true;

@@ -42,8 +42,9 @@ bool encode_component(jpc_t1_encoder* tier1, jpc_encoding_tile_component& compon
 bool jpc_t1_encode_tile(jpc_encoder& encoder, jpc_encoding_tile& tile, std::span<const int64_t> budgets) {
   // A tile of many shares the budget with headers that do not shrink with it, and the bytes that a cut pass
   // charges beyond what decoders need weigh most in small tiles. A picture of one tile keeps the lengths that
-  // its files have always been written with.
-  const bool shortest_cuts = jp2k_tile_count(encoder.config.picture) > 1;
+  // its files have always been written with. Without a budget every pass goes into the one layer, whose
+  // packets give only the lengths of terminated segments, so no cut within a segment is worth its search.
+  const bool shortest_cuts = jp2k_tile_count(encoder.config.picture) > 1 && budgets.front() != JPC_UNLIMITED;
   jpc_t1_enc_start_tile(encoder.tier1.get(), budgets.front(), budgets.back(), shortest_cuts);
   for (int32_t index = 0; index < tile.components.size(); ++index) {
     const int32_t mct_weight = jpc_mct_synthesis_weight(encoder.config.tiles.mct, index);
@@ -83,7 +84,7 @@ int jpc_enc_encode_tile(jpc_encoder& encoder, const jp2k_encode_input& input, in
   if (!jpc_enc_import_samples(tile, config, input) || !jpc_enc_tile_partition(tile, config)) return -1;
   const heap_array<int64_t> budgets = jpc_enc_layer_budgets(encoder.shares, config, encoder.headers, tile);
   if (!budgets || !jpc_t1_encode_tile(encoder, tile, budgets)) return -1;
-  jpc_enc_allocate_layers(tile, budgets, !config.tiles.integer_mode);
+  if (!jpc_enc_allocate_layers(tile, budgets, !config.tiles.integer_mode)) return -1;
 
   encoder.tiles_written[tile_number] = true;
   if (write_tile_part(encoder, tile)) return 0;

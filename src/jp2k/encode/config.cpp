@@ -182,3 +182,13 @@ bool jpc_enc_set_component_override(jpc_encoder_config& config, int32_t componen
   std::ranges::fill(tiles.overrides, std::nullopt);
   return false;
 }
+
+bool jpc_enc_measure_norms(jpc_encoder_tile_config& tiles) {
+  int levels = tiles.defaults.coding.levels;
+  for (const std::optional<jpc_encoder_component_config>& component : tiles.overrides) {
+    if (component) levels = std::max<int>(levels, component->coding.levels);
+  }
+  const int transform = tiles.integer_mode ? JPC_WAVELET_53 : JPC_WAVELET_97;
+  tiles.norms.levels = jpc_measure_synthesis_norms(&tiles.norms.norms, {transform, levels}) ? levels : 0;
+  return tiles.norms.levels == levels;
+}

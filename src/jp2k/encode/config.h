@@ -7,6 +7,7 @@
 #include "jp2k/encode/options.h"
 #include "jp2k/encode/picture.h"
 #include "jp2k/engine/mct.h"
+#include "jp2k/engine/subband_weight.h"
 #include "jp2k/marker_params.h"
 
 // A byte budget that limits nothing.
@@ -21,6 +22,14 @@ struct jpc_encoder_component_config {
   uint8_t guard_bits = 0;     // at most JPC_MAX_GUARD_BITS
 };
 
+// A level's synthesis norms do not depend on the levels above it, so that one measurement, for the most
+// levels of any component, serves every tile component. Measured for each of them, they took longer than all
+// else that planning a small tile does.
+struct jpc_measured_norms {
+  jpc_synthesis_norms norms{};
+  int levels = 0;
+};
+
 // What may change between tiles.
 struct jpc_encoder_tile_config {
   bool integer_mode = true;  // reversible; otherwise real mode
@@ -30,6 +39,7 @@ struct jpc_encoder_tile_config {
   heap_array<int32_t> layer_rates{};  // of all layers but the last: fixed-point, increasing, not negative
   jpc_encoder_component_config defaults{};
   heap_array<std::optional<jpc_encoder_component_config>> overrides{};  // one for each component
+  jpc_measured_norms norms{};                                           // of the tiles' wavelet
 
   int32_t layer_count() const { return layer_rates.size() + 1; }
 };
@@ -52,6 +62,10 @@ bool jpc_encode_tile_params(jpc_encoder_config& config, const jp2k_encoder_optio
 // A refusal drops the overrides of all components, which then use the defaults.
 bool jpc_enc_set_component_override(jpc_encoder_config& config, int32_t component,
                                     const jp2k_comp_params& params);
+
+// Measures the norms for the levels of the defaults and overrides, once these are set. False when memory runs
+// out.
+bool jpc_enc_measure_norms(jpc_encoder_tile_config& tiles);
 
 // Whether tier-1 must measure distortion, for a rate allocation to cut by.
 inline bool jpc_enc_allocates_rate(const jpc_encoder_config& config) {

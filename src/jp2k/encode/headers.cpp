@@ -71,7 +71,8 @@ bool plan_main_steps(jpc_header_state& state, const jpc_encoder_config& config) 
     const int32_t precision = config.picture.components[index].precision;
     const jpc_band_weighting weighting =
         config.tiles.integer_mode ? JPC_UNWEIGHTED : JPC_LONE_SAMPLES_BY_NORM;
-    if (!jpc_enc_plan_bands(plan, defaults, precision, {0, 0, side, side}, weighting)) return false;
+    if (!jpc_enc_plan_bands(plan, defaults, config.tiles.norms, precision, {0, 0, side, side}, weighting))
+      return false;
     state.quantisations[index] = plan.quantisation;
   }
   return static_cast<bool>(state.quantisations);

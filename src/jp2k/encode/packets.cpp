@@ -106,11 +106,6 @@ int64_t put_body(jpc_stream* out, precinct_bands bands, int32_t layer) {
   return total;
 }
 
-int64_t jpc_enc_packet_size(const jpc_encoding_tile& tile, precinct_bands bands, int32_t layer) {
-  const int64_t header_bytes = put_header(nullptr, bands, layer);
-  return marker_bytes(tile) + header_bytes + put_body(nullptr, bands, layer);
-}
-
 // The packet at which the tile's order stands. A failure shows in the stream.
 void jpc_enc_encode_packet(const jpc_encoding_tile& tile, jpc_stream* out) {
   const jpc_packet_order& packet = tile.packet_order;
@@ -127,6 +122,11 @@ void jpc_enc_encode_packet(const jpc_encoding_tile& tile, jpc_stream* out) {
 }
 
 }  // namespace
+
+int64_t jpc_enc_packet_size(const jpc_encoding_tile& tile, precinct_bands bands, int32_t layer) {
+  const int64_t header_bytes = put_header(nullptr, bands, layer);
+  return marker_bytes(tile) + header_bytes + put_body(nullptr, bands, layer);
+}
 
 void jpc_enc_reset_packet_state(jpc_encoding_tile& tile) {
   for (jpc_encoding_precinct& precinct : tile.precincts) {

@@ -43,6 +43,20 @@ bool fits_guard_bits(int32_t magnitude_bits, const jpc_encoding_step& step, int3
   return false;
 }
 
+// Weighs the bands as jpc_wavelet_tree_list_weighted_bands does, but with the norms measured once.
+bool list_weighted_bands(const jpc_wavelet_tree& tree, const jpc_measured_norms& norms, const jpc_rect& rect,
+                         std::span<jpc_subband_info> bands, jpc_band_weighting weighting) {
+  const int count = jpc_wavelet_tree_list_bands(tree, rect.x0, rect.y0, rect.x1, rect.y1, bands);
+  if (weighting == JPC_UNWEIGHTED || tree.levels == 0) return true;
+  if (tree.levels > norms.levels) return false;
+  for (int band = 0; band < count; ++band) {
+    const int coarser_levels = band == 0 ? 0 : (band - 1) / 3;
+    bands[band].weight = jpc_subband_weight(norms.norms, tree.levels - 1 - coarser_levels, bands[band],
+                                            weighting == JPC_LONE_SAMPLES_BY_GAIN);
+  }
+  return true;
+}
+
 }  // namespace
 
 int32_t jpc_enc_coded_step(int32_t step, int32_t range_bits) {
@@ -53,18 +67,16 @@ int32_t jpc_enc_coded_step(int32_t step, int32_t range_bits) {
   return exponent << JPC_STEP_MANTISSA_BITS | (normalised - (1 << JPC_STEP_MANTISSA_BITS));
 }
 
-bool jpc_enc_plan_bands(jpc_band_plan& plan, const jpc_encoder_component_config& config, int32_t precision,
-                        const jpc_rect& rect, jpc_band_weighting weighting, bool empty_bands_stepped) {
+bool jpc_enc_plan_bands(jpc_band_plan& plan, const jpc_encoder_component_config& config,
+                        const jpc_measured_norms& norms, int32_t precision, const jpc_rect& rect,
+                        jpc_band_weighting weighting, bool empty_bands_stepped) {
   const jpc_wavelet_tree tree{config.coding.transform, config.coding.levels};
   const bool reversible = tree.transform == JPC_WAVELET_53;
   const int32_t count = 3 * tree.levels + 1;
   plan.bands = heap_array_new<jpc_subband_info>(count);
   plan.steps = heap_array_new<jpc_encoding_step>(count);
-  if (!plan.bands || !plan.steps) return false;
-  if (jpc_wavelet_tree_list_weighted_bands(tree, rect.x0, rect.y0, rect.x1, rect.y1, plan.bands, weighting) <
-      0) {
+  if (!plan.bands || !plan.steps || !list_weighted_bands(tree, norms, rect, plan.bands, weighting))
     return false;
-  }
 
   plan.quantisation = {reversible ? JPC_QUANT_NONE : JPC_QUANT_EXPOUNDED, config.guard_bits, count};
   for (int32_t index = 0; index < count; ++index) {

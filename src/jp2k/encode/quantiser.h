@@ -20,10 +20,12 @@ struct jpc_band_plan {
   jpc_quantisation quantisation{};
 };
 
-// False when memory runs out, or a step is too fine for its fields. An empty band's step is 0 unless
-// `empty_bands_stepped`, when it is the one that the band would have with samples.
-bool jpc_enc_plan_bands(jpc_band_plan& plan, const jpc_encoder_component_config& config, int32_t precision,
-                        const jpc_rect& rect, jpc_band_weighting weighting, bool empty_bands_stepped = false);
+// False when memory runs out, a step is too fine for its fields, or the norms lack a level that the weighting
+// needs. An empty band's step is 0 unless `empty_bands_stepped`, when it is the one that the band would have
+// with samples.
+bool jpc_enc_plan_bands(jpc_band_plan& plan, const jpc_encoder_component_config& config,
+                        const jpc_measured_norms& norms, int32_t precision, const jpc_rect& rect,
+                        jpc_band_weighting weighting, bool empty_bands_stepped = false);
 
 // exponent << 11 | mantissa for a fixed-point step (T.800 E.1.1.1); -1 when there is none.
 int32_t jpc_enc_coded_step(int32_t step, int32_t range_bits);

@@ -24,6 +24,44 @@ struct slope_range {
   double high = 0;
 };
 
+struct block_cut {
+  int32_t passes = 0;
+  int32_t bytes = 0;
+};
+
+// Where a threshold cuts each block: after its last pass that meets it. On a block's hull the slopes fall,
+// and every other pass has OFF_THE_HULL or NO_GAIN, so that a search of the hull finds the cut without
+// walking the passes. A small tile is tried at up to 32 thresholds for each layer, and walking all its passes
+// for each took longer than the packets that the trials measure.
+struct block_cuts {
+  int64_t first_hull = 0;  // in the tile's hull arrays
+  int32_t hull_passes = 0;
+  int32_t hull_met = 0;  // hull passes that met the last positive threshold, from which the next is sought
+  // Each cut is a pass count and the bytes of those passes: at the last pass that removes any distortion, and
+  // at the last pass.
+  block_cut gaining{};
+  block_cut whole{};
+  block_cut first{};          // the unsent passes start here, as the layer's trials do
+  int32_t end = 0;            // of the passes that the last threshold counted gives the layer
+  int32_t marked_end = 0;     // of those that have the layer now; the later ones have -1
+  int32_t measured_end = -1;  // of those that the last measured trial gave it
+};
+
+// Between the trials of a layer only the blocks whose cut moves change their packets. The others keep the
+// bytes that they were measured with, as every trial starts from the same state.
+struct packet_trial {
+  std::span<jpc_encoding_precinct> bands{};
+  int64_t bytes = -1;  // not measured in this layer yet
+};
+
+struct tile_cuts {
+  heap_array<block_cuts> blocks{};  // in the order of the tile's code blocks
+  heap_array<double> hull_slopes{};
+  heap_array<block_cut> hull_cuts{};  // after each hull pass
+  heap_array<packet_trial> packets{};
+  int64_t least_layer_bytes = 0;  // every packet takes a byte of header at least, besides its markers
+};
+
 // Returns bounds for the search that lie just outside all slopes on the hulls.
 slope_range build_hulls(jpc_encoding_tile& tile) {
   slope_range range;
@@ -36,24 +74,115 @@ slope_range build_hulls(jpc_encoding_tile& tile) {
   return {range.low - 1, range.high + 1};
 }
 
+// After the hulls are built. False when memory runs out.
+bool find_cuts(tile_cuts& cuts, const jpc_encoding_tile& tile) {
+  int64_t passes = 0;
+  for (const jpc_encoding_code_block& block : tile.code_blocks) passes += block.coded.passes.size();
+  cuts.blocks = heap_array_new<block_cuts>(tile.code_blocks.size());
+  cuts.hull_slopes = heap_array_new<double>(passes);
+  cuts.hull_cuts = heap_array_new<block_cut>(passes);
+  cuts.packets = heap_array_new<packet_trial>(jpc_enc_tile_packet_count(tile));
+  if (!cuts.blocks || !cuts.hull_slopes || !cuts.hull_cuts || !cuts.packets) return false;
+  cuts.least_layer_bytes = jpc_enc_least_empty_layer_size(tile);
+  packet_trial* packet = cuts.packets.begin();
+  for (const jpc_encoding_tile_component& component : tile.components) {
+    for (const jpc_encoding_resolution& resolution : component.resolutions) {
+      for (int64_t precinct = 0; precinct < resolution.layout.precincts.count(); ++precinct)
+        *packet++ = {jpc_enc_precinct_bands(resolution, precinct)};
+    }
+  }
+  int64_t hull = 0;
+  for (int64_t index = 0; index < tile.code_blocks.size(); ++index) {
+    const heap_array<jpc_coding_pass>& block_passes = tile.code_blocks[index].coded.passes;
+    block_cuts& cut = cuts.blocks[index] = {.first_hull = hull};
+    for (int32_t pass = 0; pass < block_passes.size(); ++pass) {
+      const jpc_coding_pass& coded = block_passes[pass];
+      cut.whole = {pass + 1, coded.end};
+      if (coded.slope != NO_GAIN) cut.gaining = cut.whole;
+      if (coded.slope <= 0) continue;
+      cuts.hull_slopes[hull] = coded.slope;
+      cuts.hull_cuts[hull++] = cut.whole;
+    }
+    cut.hull_passes = static_cast<int32_t>(hull - cut.first_hull);
+  }
+  return true;
+}
+
+// After the last pass of the block whose slope meets the threshold, none when none does. The trials'
+// thresholds close in on each other, so that the search starts where the last one ended.
+block_cut cut_at(const tile_cuts& cuts, block_cuts& cut, double threshold) {
+  if (threshold <= NO_GAIN) return cut.whole;
+  if (threshold <= OFF_THE_HULL) return cut.gaining;
+  const double* slopes = cuts.hull_slopes.begin() + cut.first_hull;
+  int32_t& met = cut.hull_met;
+  while (met > 0 && slopes[met - 1] < threshold) --met;
+  while (met < cut.hull_passes && slopes[met] >= threshold) ++met;
+  return met == 0 ? block_cut{} : cuts.hull_cuts[cut.first_hull + met - 1];
+}
+
 struct layer_load {
   int64_t passes = 0;
   int64_t body_bytes = 0;
 };
 
-// Gives the layer the unsent passes of each block up to its last that meets the threshold.
-layer_load assign_passes(jpc_encoding_tile& tile, int32_t layer, double threshold) {
-  layer_load load;
-  for (const jpc_encoding_code_block& block : tile.code_blocks) {
-    const heap_array<jpc_coding_pass>& passes = block.coded.passes;
+// Before the trials of each layer: the passes that earlier layers have not taken all have -1.
+void start_layer(tile_cuts& cuts, const jpc_encoding_tile& tile) {
+  for (int64_t index = 0; index < tile.code_blocks.size(); ++index) {
+    const jpc_encoding_code_block& block = tile.code_blocks[index];
     const int32_t first = block.progress.passes_sent;
-    int32_t end = passes.size();
-    for (; end > first && passes[end - 1].slope < threshold; --end) passes[end - 1].layer = -1;
-    for (int32_t pass = first; pass < end; ++pass) passes[pass].layer = layer;
-    load.passes += end - first;
-    if (end > first) load.body_bytes += passes[end - 1].end - passes[first].start;
+    block_cuts& cut = cuts.blocks[index];
+    cut.first = {first, first < block.coded.passes.size() ? block.coded.passes[first].start : 0};
+    cut.marked_end = first;
+  }
+}
+
+// Counts the unsent passes of each block up to its last that meets the threshold, which the layer would take.
+layer_load count_passes(tile_cuts& cuts, double threshold) {
+  layer_load load;
+  for (block_cuts& cut : cuts.blocks) {
+    const block_cut met = cut_at(cuts, cut, threshold);
+    cut.end = std::max(cut.first.passes, met.passes);
+    if (cut.end == cut.first.passes) continue;
+    load.passes += cut.end - cut.first.passes;
+    load.body_bytes += met.bytes - cut.first.bytes;
   }
   return load;
+}
+
+// Gives the layer the passes that were counted last, and -1 to the unsent ones after them, where they have
+// changed.
+void assign_passes(tile_cuts& cuts, jpc_encoding_tile& tile, int32_t layer) {
+  for (int64_t index = 0; index < tile.code_blocks.size(); ++index) {
+    block_cuts& cut = cuts.blocks[index];
+    if (cut.end == cut.marked_end) continue;
+    const heap_array<jpc_coding_pass>& passes = tile.code_blocks[index].coded.passes;
+    for (int32_t pass = std::min(cut.end, cut.marked_end); pass < std::max(cut.end, cut.marked_end); ++pass)
+      passes[pass].layer = pass < cut.end ? layer : -1;
+    cut.marked_end = cut.end;
+  }
+}
+
+bool cut_moved(const tile_cuts& cuts, const jpc_encoding_tile& tile, const packet_trial& packet) {
+  for (const jpc_encoding_precinct& precinct : packet.bands) {
+    for (const jpc_encoding_code_block& block : precinct.code_blocks) {
+      const block_cuts& cut = cuts.blocks[&block - tile.code_blocks.begin()];
+      if (cut.end != cut.measured_end) return true;
+    }
+  }
+  return false;
+}
+
+// The bytes of the layer's packets with the passes that were counted last, from the saved state, which this
+// leaves to be restored.
+int64_t trial_layer_size(tile_cuts& cuts, jpc_encoding_tile& tile, int32_t layer) {
+  int64_t bytes = 0;
+  for (packet_trial& packet : cuts.packets) {
+    if (packet.bytes < 0 || cut_moved(cuts, tile, packet))
+      packet.bytes = jpc_enc_packet_size(tile, packet.bands, layer);
+    bytes += packet.bytes;
+  }
+  for (block_cuts& cut : cuts.blocks) cut.measured_end = cut.end;
+  return bytes;
 }
 
 // The trials of one layer. A lower threshold only ever adds passes, so their number tells whether a trial
@@ -65,24 +194,28 @@ struct layer_trials {
   int64_t passes_of_last_miss = -1;
 };
 
-bool layer_fits(jpc_encoding_tile& tile, layer_trials& trials, double threshold) {
-  const layer_load load = assign_passes(tile, trials.layer, threshold);
+bool layer_fits(tile_cuts& cuts, jpc_encoding_tile& tile, layer_trials& trials, double threshold) {
+  const layer_load load = count_passes(cuts, threshold);
   if (load.passes == trials.passes_of_last_fit) return true;
-  if (load.passes == trials.passes_of_last_miss || load.body_bytes > trials.room) return false;
-  const bool fits = jpc_enc_layer_size(tile, trials.layer) <= trials.room;
+  const int64_t least_bytes = load.body_bytes + cuts.least_layer_bytes;
+  if (load.passes == trials.passes_of_last_miss || least_bytes > trials.room) return false;
+  assign_passes(cuts, tile, trials.layer);
+  const bool fits = trial_layer_size(cuts, tile, trials.layer) <= trials.room;
   jpc_enc_restore_packet_state(tile);
   (fits ? trials.passes_of_last_fit : trials.passes_of_last_miss) = load.passes;
   return fits;
 }
 
 // The lowest threshold that bisection finds to fit, or every pass where asked and these fit.
-double search_threshold(jpc_encoding_tile& tile, layer_trials trials, slope_range range, bool whole_first) {
+double search_threshold(tile_cuts& cuts, jpc_encoding_tile& tile, layer_trials trials, slope_range range,
+                        bool whole_first) {
   jpc_enc_save_packet_state(tile);
-  if (whole_first && layer_fits(tile, trials, EVERY_PASS)) return EVERY_PASS;
+  for (packet_trial& packet : cuts.packets) packet.bytes = -1;
+  if (whole_first && layer_fits(cuts, tile, trials, EVERY_PASS)) return EVERY_PASS;
   double best = NO_PASS;
   for (int trial = 0; trial < MAX_TRIALS; ++trial) {
     const double threshold = (range.low + range.high) / 2;
-    if (layer_fits(tile, trials, threshold)) {
+    if (layer_fits(cuts, tile, trials, threshold)) {
       range.high = best = threshold;
     } else {
       range.low = threshold;
@@ -121,20 +254,27 @@ void jpc_enc_rd_hull(std::span<jpc_coding_pass> passes) {
   }
 }
 
-void jpc_enc_allocate_layers(jpc_encoding_tile& tile, std::span<const int64_t> budgets, bool whole_first) {
+bool jpc_enc_allocate_layers(jpc_encoding_tile& tile, std::span<const int64_t> budgets, bool whole_first) {
   if (budgets[0] == JPC_UNLIMITED) {
-    assign_passes(tile, 0, EVERY_PASS);
-    return;
+    for (const jpc_encoding_code_block& block : tile.code_blocks) {
+      for (jpc_coding_pass& pass : block.coded.passes) pass.layer = 0;
+    }
+    return true;
   }
   const slope_range range = build_hulls(tile);
+  tile_cuts cuts;
+  if (!find_cuts(cuts, tile)) return false;
   jpc_enc_reset_packet_state(tile);
   int64_t used = 0;
   for (int32_t layer = 0; layer < std::ssize(budgets); ++layer) {
+    start_layer(cuts, tile);
     const int64_t budget = usable_budget(tile, budgets, layer);
     const double threshold = budget == JPC_UNLIMITED
                                  ? EVERY_PASS
-                                 : search_threshold(tile, {layer, budget - used}, range, whole_first);
-    assign_passes(tile, layer, threshold);
+                                 : search_threshold(cuts, tile, {layer, budget - used}, range, whole_first);
+    count_passes(cuts, threshold);
+    assign_passes(cuts, tile, layer);
     used += jpc_enc_layer_size(tile, layer);
   }
+  return true;
 }

@@ -18,5 +18,5 @@ void jpc_enc_rd_hull(std::span<jpc_coding_pass> passes);
 // rounding outweighs the true gain, as it does for the low bit-planes of smooth 16-bit pictures, they would
 // leave out the passes that make the picture exact; so would the bisection's absolute steps, which are coarse
 // against the slopes of such pictures. Reversible coding goes without it, so that its files stay as they
-// were.
-void jpc_enc_allocate_layers(jpc_encoding_tile& tile, std::span<const int64_t> budgets, bool whole_first);
+// were. False when memory runs out.
+bool jpc_enc_allocate_layers(jpc_encoding_tile& tile, std::span<const int64_t> budgets, bool whole_first);

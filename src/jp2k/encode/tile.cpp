@@ -23,7 +23,7 @@ bool jpc_enc_tile_component_create(jpc_encoding_tile_component& component, const
   component.overridden = config.tiles.overrides[index].has_value();
   component.config = config.tiles.overrides[index].value_or(config.tiles.defaults);
   if (pxcr_checked_size(rect.width(), rect.height()) < 0) return false;
-  if (!jpc_enc_plan_bands(component.plan, component.config, descriptor.precision, rect,
+  if (!jpc_enc_plan_bands(component.plan, component.config, config.tiles.norms, descriptor.precision, rect,
                           band_weighting(config), empty_bands_stepped(config))) {
     return false;
   }

@@ -191,6 +191,27 @@ TEST(EncodeRate, AFileOfOneTileComesOutAsItAlwaysDid) {
     EXPECT_TRUE(jp2k_encoded(picture, settings) == read_file(fixtures / name)) << name;
 }
 
+// Files of small tiles and slivers, in layers and lossless, as this encoder wrote them. However it seeks the
+// passes of each layer, it must find the same ones, to the byte.
+TEST(EncodeRate, AFileOfSmallTilesComesOutAsItAlwaysDid) {
+  const pxcr_image_ptr rgb = photograph_piece(PXCR_TYPE_U8, 3, 48, 40);
+  const pxcr_image_ptr grey = photograph_piece(PXCR_TYPE_U16, 1, 37, 29, 12);
+  const jp2k_settings layered{.size = jp2k_grid(3, {0, 0, 48, 40}, 16),
+                              .params = irreversible,
+                              .layer_rates = {0.02, 0.05},
+                              .rate = 0.1};
+  jp2k_settings lossless{.size = jp2k_grid(1, {0, 0, 37, 29}, 16), .rate = 0.3};
+  lossless.coding.depth = 11;
+  const std::tuple<const char*, const pxcr_image*, jp2k_settings> cases[] = {
+      {"small_tiles_rgb8.jp2", rgb.get(), layered},
+      {"small_tiles_grey12.jp2", grey.get(), lossless},
+  };
+  const std::filesystem::path fixtures =
+      std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
+  for (const auto& [name, picture, settings] : cases)
+    EXPECT_TRUE(jp2k_encoded(picture, settings) == read_file(fixtures / name)) << name;
+}
+
 TEST(EncodeRate, IrreversibleCodingWithoutALimitIsFineAtEveryDepthAndTileShape) {
   for (const int depth : {8, 12, 16}) {
     const pxcr_image_ptr picture = photograph_piece(PXCR_TYPE_U16, 3, 129, 130, depth);
