@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int MAX_PASSES = jpc_t1_pass_count(31 - JPC_T1_FRACTION_BITS);
-
 // A column of four has at most ten symbols, a symbol at most 15 bits, and a byte holds at least seven.
 constexpr int MAX_PASS_BYTES = JPC_MAX_BLOCK_AREA / 4 * 10 * 15 / 7 + 32;
 
@@ -95,9 +93,10 @@ struct block_coding {
 };
 
 // Where an unterminated MQ pass left the coder: its code interval, [low, low + width) in units of the lowest
-// bit of C, and the newest byte, whose lowest bit lines up with C's bit `newest_bit`.
+// bit of C, and the newest byte, whose lowest bit lines up with C's bit `newest_bit`. Only such a pass has
+// one, and only such a pass has a spill, so the marks are neither cleared nor flagged.
 struct mq_mark {
-  const uint8_t* newest = nullptr;  // none for other passes
+  const uint8_t* newest;
   const uint8_t* segment;
   uint8_t newest_value;  // as it was then: a carry may yet raise it
   int newest_bit;
@@ -108,7 +107,6 @@ struct pass_outcome {
   const uint8_t* written;  // the end of the finished bytes
   int spill;               // how many more a decoder may need, where the segment goes on
   int32_t distortion_sum;
-  mq_mark mark{};
 };
 
 template <template <bool> typename Writer, typename Coder>
@@ -127,7 +125,9 @@ const uint8_t* start_segment(block_coding& coding, uint8_t* start) {
   return coding.segment = start;
 }
 
-pass_outcome code_mq_pass(block_coding& coding, jpc_pass_type type, int plane, bool terminate) {
+// Leaves a mark where one is asked for and the pass stays open.
+pass_outcome code_mq_pass(block_coding& coding, jpc_pass_type type, int plane, bool terminate,
+                          mq_mark* mark) {
   jpc_mq_encoder& mq = coding.mq;
   jpc_mq_contexts& contexts = coding.encoder.block.contexts;
   const int style = coding.band.style;
@@ -142,10 +142,8 @@ pass_outcome code_mq_pass(block_coding& coding, jpc_pass_type type, int plane, b
   }
   // The newest byte and the code register are still to come, and longer for the stuffing after an 0xFF.
   const uint8_t* written = std::max(mq.newest, coding.segment);
-  return {written,
-          (mq.ct < 5 ? 5 : 4) + (written[-1] == 0xFF),
-          distortion_sum,
-          {mq.newest, coding.segment, *mq.newest, 27 - mq.ct, mq.c, mq.a >> 48}};
+  if (mark) *mark = {mq.newest, coding.segment, *mq.newest, 27 - mq.ct, mq.c, mq.a >> 48};
+  return {written, (mq.ct < 5 ? 5 : 4) + (written[-1] == 0xFF), distortion_sum};
 }
 
 // The shortest cut, no shorter than `from` and no longer than `limit`, at which the segment's final bytes
@@ -159,6 +157,7 @@ const uint8_t* shortest_cut(const mq_mark& mark, const uint8_t* from, const uint
   constexpr int BELOW = 48;
   const wide low = (wide{mark.newest_value} << mark.newest_bit | mark.low) << BELOW;
   const wide high = low + (wide{mark.width} << BELOW);
+  const uint8_t* const shortest = std::max(from, mark.segment + 1) - 1;
   wide prefix = 0;
   int lowest_bit = mark.newest_bit + BELOW;
   for (const uint8_t* byte = mark.newest; byte < limit; ++byte) {
@@ -166,13 +165,13 @@ const uint8_t* shortest_cut(const mq_mark& mark, const uint8_t* from, const uint
     if (lowest_bit < 0) break;
     prefix += wide{*byte} << lowest_bit;
     const wide completed = prefix + (wide{1} << lowest_bit);
-    if (byte + 1 >= std::max(from, mark.segment + 1) && *byte != 0xFF && completed <= high && prefix >= low)
-      return byte + 1;
+    if (byte >= shortest && *byte != 0xFF && completed <= high && prefix >= low) return byte + 1;
   }
   return limit;
 }
 
-pass_outcome code_raw_pass(block_coding& coding, jpc_pass_type type, int plane, bool terminate) {
+pass_outcome code_raw_pass(block_coding& coding, jpc_pass_type type, int plane, bool terminate,
+                           mq_mark* /*mark*/) {
   const int32_t distortion_sum = run_pass<raw_writer>(coding.encoder, coding.raw, type, plane);
   return {terminate ? start_segment(coding, jpc_raw_terminate(coding.raw)) : jpc_raw_reach(coding.raw), 0,
           distortion_sum};
@@ -187,7 +186,7 @@ double weighted_distortion(const jpc_t1_band_params& band, int plane, int32_t di
 }
 
 // Returns the passes that were coded; none when the output has no room. The last one is terminated after an
-// early stop too, or its final bits would never leave the coder.
+// early stop too, or its final bits would never leave the coder. Marks are left only where there are any.
 std::span<jpc_coding_pass> code_passes(block_coding& coding, std::span<jpc_coding_pass> passes,
                                        std::span<mq_mark> marks, int bit_planes) {
   jpc_early_stop& early_stop = coding.encoder.early_stop;
@@ -204,7 +203,8 @@ std::span<jpc_coding_pass> code_passes(block_coding& coding, std::span<jpc_codin
         jpc_t1_pass_terminated(pass, count, coding.band.style & JPC_STYLE_TERMINATE_ALL, bypass);
     const auto code_pass =
         jpc_t1_segment_type(pass, 0, bypass) == JPC_CODER_MQ ? code_mq_pass : code_raw_pass;
-    const pass_outcome outcome = code_pass(coding, type, plane, terminate);
+    const pass_outcome outcome =
+        code_pass(coding, type, plane, terminate, marks.empty() ? nullptr : &marks[pass]);
     if (outcome.written > last_room) return {};
 
     const int32_t new_bytes = static_cast<int32_t>(outcome.written - coding.bytes) - length;
@@ -212,7 +212,6 @@ std::span<jpc_coding_pass> code_passes(block_coding& coding, std::span<jpc_codin
     distortion += weighted_distortion(coding.band, plane, outcome.distortion_sum);
     passes[pass] = {
         .end = length, .spill = outcome.spill, .terminated = terminate, .cumulative_distortion = distortion};
-    marks[pass] = outcome.mark;
     if (!may_stop) continue;
     const bool too_flat = jpc_early_stop_enter_pass(early_stop, distortion, length, new_bytes);
     if (too_flat && type == JPC_PASS_CLEANUP) {
@@ -227,13 +226,16 @@ std::span<jpc_coding_pass> code_passes(block_coding& coding, std::span<jpc_codin
 // after it, which could complete a marker. With marks, an unterminated MQ pass is cut where its code interval
 // is reached rather than where the coder's register would be flushed.
 void settle_lengths(std::span<jpc_coding_pass> passes, const uint8_t* bytes, std::span<const mq_mark> marks) {
+  const auto is_terminated = [](const jpc_coding_pass& later) { return later.terminated; };
   int32_t previous_end = 0;
+  // The first terminated pass at or after this one: the last pass always is.
+  auto closing = std::find_if(passes.begin(), passes.end(), is_terminated);
   for (auto pass = passes.begin(); pass != passes.end(); ++pass) {
-    const auto closing = std::find_if(pass, passes.end(), [](const auto& later) { return later.terminated; });
+    if (closing < pass) closing = std::find_if(pass, passes.end(), is_terminated);
     pass->start = previous_end;
     pass->end = std::min(std::max(pass->end, previous_end) + pass->spill, closing->end);
-    const mq_mark& mark = marks.empty() ? mq_mark{} : marks[pass - passes.begin()];
-    if (mark.newest) {
+    if (!marks.empty() && pass->spill > 0) {
+      const mq_mark& mark = marks[pass - passes.begin()];
       pass->end = static_cast<int32_t>(shortest_cut(mark, bytes + previous_end, bytes + pass->end) - bytes);
     }
     if (pass->end > 0 && bytes[pass->end - 1] == 0xFF) ++pass->end;
@@ -284,13 +286,12 @@ int jpc_t1_encode_code_block(jpc_t1_encoder* encoder, jpc_coded_block* coded,
                      band.style & JPC_STYLE_CAUSAL);
   encoder->output[0] = 0;  // the MQ coder starts on the byte before its segment
   block_coding coding = {*encoder, band, &encoder->output[1]};
-  std::array<jpc_coding_pass, MAX_PASSES> room;
-  std::array<mq_mark, MAX_PASSES> marks;
-  const std::span<jpc_coding_pass> passes = code_passes(coding, room, marks, coded->bit_planes);
+  std::array<mq_mark, JPC_T1_MAX_PASSES> room_for_marks;  // left uninitialised: written before it is read
+  const std::span<mq_mark> marks =
+      encoder->shortest_cuts ? std::span<mq_mark>(room_for_marks) : std::span<mq_mark>();
+  const std::span<jpc_coding_pass> passes = code_passes(coding, encoder->passes, marks, coded->bit_planes);
   if (passes.empty()) return -1;
-  settle_lengths(passes, coding.bytes,
-                 encoder->shortest_cuts ? std::span<const mq_mark>(marks).first(passes.size())
-                                        : std::span<const mq_mark>());
+  settle_lengths(passes, coding.bytes, marks);
   jpc_early_stop_end_block(encoder->early_stop);
 
   coded->passes = heap_copy<jpc_coding_pass>(passes);

@@ -13,6 +13,7 @@
 
 // The samples carry this many bits below bit-plane 0, which only the distortion estimates look at.
 constexpr int JPC_T1_FRACTION_BITS = 6;
+constexpr int JPC_T1_MAX_PASSES = jpc_t1_pass_count(31 - JPC_T1_FRACTION_BITS);
 
 struct jpc_coding_pass {
   int32_t start = 0;        // the end of the pass before
@@ -47,6 +48,8 @@ struct jpc_t1_encoder {
   bool shortest_cuts;  // unterminated MQ passes end where the decoder's 1-bits complete them
   jpc_early_stop early_stop;
   jpc_t1_block block;
+  // A block's passes before they are settled, kept here so that a block need not set up a fresh array.
+  std::array<jpc_coding_pass, JPC_T1_MAX_PASSES> passes;
   // A block takes little over four bytes a sample; the rest lets a pass run without checking for room.
   std::array<uint8_t, 16 * JPC_MAX_BLOCK_AREA> output;
 };
